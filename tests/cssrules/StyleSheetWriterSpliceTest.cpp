@@ -1,0 +1,272 @@
+#include "WriterTestUtil.h"
+
+#include "cssrules/CSSOutlineDelegate.h"
+#include "cssrules/StyleSheetSource.h"
+#include "cssrules/StyleSheetWriter.h"
+#include "foundation/BalkInvocationManager.h"
+#include "foundation/InspectUndoManager.h"
+#include "foundation/Invocation.h"
+#include "workspace/ProjectUtil.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace StyleSheetWriterSpliceTest {
+
+using namespace WriterTestUtil;
+
+// Rules at the start and the end of the text with nothing around them, a
+// comment, and rules in a media block.
+const char *const kSheet = ".first{color:red}\n"
+                           "/* note */\n"
+                           ".a {\n"
+                           "  color: red;\n"
+                           "  margin: 0;\n"
+                           "}\n"
+                           "\n"
+                           "@media (min-width: 1px) {\n"
+                           "  .m { top: 0; }\n"
+                           "  .n {\n"
+                           "    left: 0;\n"
+                           "  }\n"
+                           "}\n"
+                           ".last { right: 0 }";
+
+QString withLineEnds(const QString &text, const QString &lineEnd)
+{
+    return QString(text).replace(QStringLiteral("\n"), lineEnd);
+}
+
+// Every item the text holds stands where a fresh read of the text puts it,
+// on the line its selector begins on.
+void expectModelPointsInto(const QString &text, const QList<StyleDeclarationPtr> &model)
+{
+    const QList<StyleDeclarationPtr> fresh = StyleSheetParser::parseStyleSheet(text, nullptr, VendarPrefixSettings());
+    const auto read = StyleSheetSource::read(text, fresh);
+    QList<StyleDeclarationPtr> written;
+    for (const StyleDeclarationPtr &item : model) {
+        if (!item->isRemoved())
+            written.append(item);
+    }
+    ASSERT_EQ(written.size(), read->items().size());
+    for (qsizetype i = 0; i < written.size(); ++i) {
+        const StyleSheetSource::ItemText &item = read->items().at(i);
+        EXPECT_EQ(written.at(i)->range(), item.range) << item.selector.toStdString();
+        EXPECT_EQ(written.at(i)->lineNumber(), item.line) << item.selector.toStdString();
+    }
+}
+
+// The one place two texts differ: what stands there in each.
+std::pair<QString, QString> changedPart(const QString &before, const QString &after)
+{
+    qsizetype prefix = 0;
+    while (prefix < before.size() && prefix < after.size() && before.at(prefix) == after.at(prefix))
+        ++prefix;
+    qsizetype suffix = 0;
+    while (suffix < before.size() - prefix && suffix < after.size() - prefix
+           && before.at(before.size() - 1 - suffix) == after.at(after.size() - 1 - suffix))
+        ++suffix;
+    return {before.mid(prefix, before.size() - prefix - suffix), after.mid(prefix, after.size() - prefix - suffix)};
+}
+
+class SplicedEdits : public ::testing::TestWithParam<const char *>
+{
+protected:
+    void SetUp() override
+    {
+        text = withLineEnds(QString::fromLatin1(kSheet), QString::fromLatin1(GetParam()));
+        model.read(text, each);
+        source = StyleSheetSource::read(text, model.list);
+    }
+    // Writes the model with the source of the last write, and takes the result as the new text.
+    void write()
+    {
+        const StyleSheetWriter::Result result = StyleSheetWriter(each).write(model.list, source.get());
+        ASSERT_TRUE(result.ok) << result.error.toStdString();
+        previous = text;
+        text = result.text;
+        source = result.source;
+        for (const StyleDeclarationPtr &item : model.list)
+            item->setModified(false);
+        expectModelPointsInto(text, model.list);
+    }
+    void setValue(const QString &selector, const QString &name, const QString &value)
+    {
+        model.property(selector, name)->setValue(value);
+        model.withSelector(selector)->setModified(true);
+        write();
+    }
+    void expectChanged(const QString &was, const QString &now)
+    {
+        EXPECT_EQ(changedPart(previous, text), std::make_pair(was, now)) << text.toStdString();
+    }
+
+    StyleSheetWriterSettings each = settings(false, {}, {});
+    SheetModel model;
+    std::shared_ptr<StyleSheetSource> source;
+    QString text;
+    QString previous;
+};
+
+TEST_P(SplicedEdits, EachEditChangesOnlyItsTextAndTheModelPointsIntoTheNewText)
+{
+    const QString lineEnd = QString::fromLatin1(GetParam());
+    // At the start of the text, the value against the closing brace.
+    setValue(QStringLiteral(".first"), QStringLiteral("color"), QStringLiteral("blue"));
+    expectChanged(QStringLiteral("red"), QStringLiteral("blue"));
+    // Inside the media block.
+    setValue(QStringLiteral(".m"), QStringLiteral("top"), QStringLiteral("12px"));
+    expectChanged(QStringLiteral("0"), QStringLiteral("12px"));
+    // At the end of the text, with no line break after it.
+    setValue(QStringLiteral(".last"), QStringLiteral("right"), QStringLiteral("3em"));
+    expectChanged(QStringLiteral("0"), QStringLiteral("3em"));
+    EXPECT_TRUE(text.endsWith(QStringLiteral(".last { right: 3em }")));
+
+    // A declaration added and one removed: the lines after them move.
+    const StyleDeclarationPtr n = model.withSelector(QStringLiteral(".n"));
+    n->properties().append(std::make_shared<CSSProperty>(QStringLiteral("bottom"), QStringLiteral("2px")));
+    n->setModified(true);
+    write();
+    EXPECT_TRUE(changedPart(previous, text).first.isEmpty()) << text.toStdString();
+    EXPECT_TRUE(changedPart(previous, text).second.contains(QStringLiteral("bottom: 2px;")));
+    model.property(QStringLiteral(".a"), QStringLiteral("color"))->setRemoved(true);
+    model.withSelector(QStringLiteral(".a"))->setModified(true);
+    write();
+    EXPECT_EQ(changedPart(previous, text).second, QString());
+    EXPECT_TRUE(changedPart(previous, text).first.contains(QStringLiteral("color: red;")));
+    EXPECT_FALSE(text.contains(QStringLiteral("color: red;")));
+
+    // A selector, at the start of the text.
+    model.withSelector(QStringLiteral(".first"))->setSelector(QStringLiteral(".zero"));
+    model.withSelector(QStringLiteral(".zero"))->setModified(true);
+    write();
+    expectChanged(QStringLiteral("first"), QStringLiteral("zero"));
+
+    // Later edits still land in their places.
+    setValue(QStringLiteral(".n"), QStringLiteral("left"), QStringLiteral("5px"));
+    expectChanged(QStringLiteral("0"), QStringLiteral("5px"));
+    setValue(QStringLiteral(".a"), QStringLiteral("margin"), QStringLiteral("0 auto"));
+    expectChanged(QString(), QStringLiteral(" auto"));
+    EXPECT_TRUE(text.contains(QStringLiteral("  margin: 0 auto;") + lineEnd));
+}
+
+TEST_P(SplicedEdits, AValueThatWouldCloseItsBlockIsNotWrittenAndLaterEditsAre)
+{
+    const StyleDeclarationPtr last = model.withSelector(QStringLiteral(".last"));
+    const Range before = last->range();
+    model.property(QStringLiteral(".m"), QStringLiteral("top"))->setValue(QStringLiteral("0 } .x { top: 1px"));
+    model.withSelector(QStringLiteral(".m"))->setModified(true);
+    EXPECT_FALSE(StyleSheetWriter(each).write(model.list, source.get()).ok);
+    EXPECT_EQ(last->range(), before);
+    model.property(QStringLiteral(".m"), QStringLiteral("top"))->setValue(QStringLiteral("0 /* open"));
+    EXPECT_FALSE(StyleSheetWriter(each).write(model.list, source.get()).ok);
+    EXPECT_EQ(last->range(), before);
+
+    setValue(QStringLiteral(".m"), QStringLiteral("top"), QStringLiteral("4px"));
+    expectChanged(QStringLiteral("0"), QStringLiteral("4px"));
+}
+
+INSTANTIATE_TEST_SUITE_P(LineEnds, SplicedEdits, ::testing::Values("\n", "\r\n"),
+                         [](const ::testing::TestParamInfo<const char *> &info) {
+                             return std::string(info.param[0] == '\r' ? "CRLF" : "LF");
+                         });
+
+// The rules panel's write step and its undo, without a page.
+class PanelWriteBack : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(folder.isValid());
+        QFile css(folder.filePath(QStringLiteral("site.css")));
+        ASSERT_TRUE(css.open(QIODevice::WriteOnly));
+        original = withLineEnds(QString::fromLatin1(kSheet), QStringLiteral("\r\n"));
+        css.write(original.toUtf8());
+        css.close();
+        QVariantMap config = ProjectUtil::getProjectConfig(folder.path());
+        config.insert(QStringLiteral("overrideCSS"), true);
+        ProjectUtil::saveProjectConfig(config, folder.path());
+        ProjectUtil::setCurrentProjectPath(folder.path());
+        root = std::make_unique<File>(folder.path(), true, nullptr);
+        for (File *child : root->children()) {
+            if (child->displayName() == QLatin1String("site.css"))
+                sheet = child;
+        }
+        ASSERT_TRUE(sheet);
+        File::setUndoManagerProvider([this] { return &undo; });
+        panel.setWriteReserver([this](const TargetRef &target, const TargetRef &file, std::function<void()> write) {
+            batcher.addOperation(Invocation::invocationWithSelector(target, QByteArrayLiteral("lazyWrite:"), {file}, std::move(write)),
+                                 true, [this] { undo.reserveCloseGroupingAtEndOfRunLoop(); });
+        });
+        panel.awakeFromNib();
+        panel.setStyleFiles({sheet});
+    }
+    void TearDown() override
+    {
+        File::setUndoManagerProvider({});
+        ProjectUtil::resetForTesting();
+    }
+    // One edit of the model, written as the panel writes it, one undo step.
+    void edit(const QString &selector, const std::function<void(const StyleDeclarationPtr &)> &change)
+    {
+        for (const StyleDeclarationPtr &item : panel.styleDeclarationsOf(sheet)) {
+            if (item->selector() == selector) {
+                undo.beginUndoGrouping();
+                change(item);
+                item->setModified(true);
+                panel.applyContentToFile(sheet);
+                batcher.execute();
+                undo.endUndoGrouping();
+                undo.loopEnd();
+                return;
+            }
+        }
+        FAIL() << selector.toStdString();
+    }
+    // The last rule's only declaration.
+    void setLastRight(const QString &value)
+    {
+        edit(QStringLiteral(".last"), [&value](const StyleDeclarationPtr &item) { item->properties().constFirst()->setValue(value); });
+    }
+    QString text() const { return *sheet->currentContent(); }
+
+    QTemporaryDir folder;
+    std::unique_ptr<File> root;
+    File *sheet = nullptr;
+    QString original;
+    InspectUndoManager undo;
+    BalkInvocationManager batcher;
+    CSSOutlineDelegate panel;
+};
+
+TEST_F(PanelWriteBack, UndoPutsBackTheBytesAndEditsAfterItLandInTheirPlaces)
+{
+    edit(QStringLiteral(".n"), [](const StyleDeclarationPtr &item) {
+        item->properties().append(std::make_shared<CSSProperty>(QStringLiteral("bottom"), QStringLiteral("2px")));
+    });
+    const QString added = text();
+    ASSERT_NE(added, original);
+    setLastRight(QStringLiteral("9px"));
+    EXPECT_EQ(changedPart(added, text()), std::make_pair(QStringLiteral("0"), QStringLiteral("9px")));
+    expectModelPointsInto(text(), panel.styleDeclarationsOf(sheet));
+
+    undo.undo();
+    EXPECT_EQ(text(), added);
+    undo.undo();
+    EXPECT_EQ(text(), original);
+    undo.redo();
+    EXPECT_EQ(text(), added);
+    undo.undo();
+    ASSERT_EQ(text(), original);
+
+    // The model and its text agree again after the undo: the next edit lands in its place alone.
+    setLastRight(QStringLiteral("7px"));
+    EXPECT_EQ(changedPart(original, text()), std::make_pair(QStringLiteral("0"), QStringLiteral("7px")));
+    expectModelPointsInto(text(), panel.styleDeclarationsOf(sheet));
+    undo.undo();
+    EXPECT_EQ(text(), original);
+}
+
+} // namespace StyleSheetWriterSpliceTest
