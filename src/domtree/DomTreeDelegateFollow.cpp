@@ -1,0 +1,280 @@
+// DomTreeDelegate: the page follows its text as a code view changes it.
+
+#include "DomTreeDelegate.h"
+
+#include "DOMNodeEx.h"
+
+#include "foundation/InspectUndoManager.h"
+#include "foundation/StringUtils.h"
+#include "platform/foundation/Log.h"
+#include "platform/foundation/NotificationCenter.h"
+#include "platform/web/dom/DOMAttr.h"
+#include "platform/web/dom/DOMDocument.h"
+#include "platform/web/dom/DOMDocumentFragment.h"
+#include "platform/web/dom/DOMElement.h"
+#include "platform/web/html/HTMLParser.h"
+#include "workspace/File.h"
+
+namespace {
+
+// Texts longer than this are not followed: the page is reloaded for them.
+constexpr qsizetype kLongestFollowedText = 8 * 1024 * 1024;
+
+struct Side
+{
+    const QString &text;
+    const HTMLSourceMap &map;
+};
+
+QStringView sourceText(const Side &side, const DOMNode *node)
+{
+    const HTMLSourceRange *range = side.map.rangeOf(node);
+    if (!range || !range->isValid() || range->end > side.text.size())
+        return {};
+    return QStringView(side.text).sliced(range->start, range->end - range->start);
+}
+
+// Nodes of the same kind and name: one can be made the other in place.
+bool sameKind(const DOMNode *a, const DOMNode *b)
+{
+    if (a->nodeType() != b->nodeType())
+        return false;
+    if (!a->isElement())
+        return true;
+    const auto *x = static_cast<const DOMElement *>(a);
+    const auto *y = static_cast<const DOMElement *>(b);
+    return x->localName() == y->localName() && x->namespaceId() == y->namespaceId();
+}
+
+QList<const DOMNode *> childrenOf(const DOMNode *node)
+{
+    const DOMNode *parent = DOMNodeEx::contentParent(node);
+    QList<const DOMNode *> children;
+    for (int i = 0; i < parent->childCount(); ++i)
+        children.append(parent->childAt(i));
+    return children;
+}
+
+} // namespace
+
+// Walks the text as paired and the text now side by side, and changes the
+// page's nodes paired with the first where the second differs: a text or
+// an attribute in place, keeping the nodes; children that came or went are
+// made from the new text and put where they stand in it. Answers false for
+// a change the page cannot take so (the parser moved nodes, the document's
+// own parts changed).
+class DomTreeDelegate::TextFollower
+{
+public:
+    TextFollower(const HTMLSourcePairing &pairing, DOMDocument &live, Side before, Side after)
+        : m_pairing(pairing), m_live(live), m_before(before), m_after(after)
+    {
+    }
+
+    bool follow(const DOMNode *old, const DOMNode *now)
+    {
+        if (!sameKind(old, now))
+            return false;
+        DOMNode *live = liveOf(old);
+        // What the page's scripts took away stays away.
+        if (!live)
+            return true;
+        if (old->isCharacterData()) {
+            if (old->nodeValue() != now->nodeValue())
+                live->setNodeValue(now->nodeValue());
+            return true;
+        }
+        if (old->isElement())
+            followAttributes(static_cast<const DOMElement *>(old), static_cast<const DOMElement *>(now),
+                             static_cast<DOMElement *>(live));
+        return followChildren(old, now, live);
+    }
+
+private:
+    DOMNode *liveOf(const DOMNode *source) const
+    {
+        const qint64 id = m_pairing.liveIdOf(source);
+        return id ? m_live.nodeForId(id) : nullptr;
+    }
+
+    static void followAttributes(const DOMElement *old, const DOMElement *now, DOMElement *live)
+    {
+        for (int i = 0; i < old->attributeCount(); ++i) {
+            const QString name = old->attributeAt(i)->name();
+            if (!now->hasAttribute(name))
+                live->removeAttribute(name);
+        }
+        for (int i = 0; i < now->attributeCount(); ++i) {
+            const DOMAttr *attribute = now->attributeAt(i);
+            const QString name = attribute->name();
+            if (!old->hasAttribute(name) || old->getAttribute(name) != attribute->value())
+                live->setAttribute(name, attribute->value());
+        }
+    }
+
+    bool followChildren(const DOMNode *old, const DOMNode *now, DOMNode *live)
+    {
+        const QList<const DOMNode *> before = childrenOf(old);
+        const QList<const DOMNode *> after = childrenOf(now);
+        const auto same = [this](const DOMNode *a, const DOMNode *b) {
+            const QStringView x = sourceText(m_before, a);
+            return sameKind(a, b) && !x.isEmpty() && x == sourceText(m_after, b);
+        };
+        // The children whose text did not change, at both ends, stay as they are.
+        const qsizetype shorter = std::min(before.size(), after.size());
+        qsizetype head = 0;
+        while (head < shorter && same(before.at(head), after.at(head)))
+            ++head;
+        qsizetype tail = 0;
+        while (tail < shorter - head && same(before.at(before.size() - 1 - tail), after.at(after.size() - 1 - tail)))
+            ++tail;
+        const QList<const DOMNode *> gone = before.mid(head, before.size() - head - tail);
+        const QList<const DOMNode *> came = after.mid(head, after.size() - head - tail);
+        // As many of the same kinds: each is followed into.
+        if (gone.size() == came.size()
+            && std::equal(gone.cbegin(), gone.cend(), came.cbegin(), [](const DOMNode *a, const DOMNode *b) { return sameKind(a, b); })) {
+            for (qsizetype i = 0; i < gone.size(); ++i) {
+                if (!follow(gone.at(i), came.at(i)))
+                    return false;
+            }
+            return true;
+        }
+        // Others: those that went are taken out, those that came made anew.
+        if (!live->isElement() || live->nodeName().compare(QLatin1String("html"), Qt::CaseInsensitive) == 0)
+            return false;
+        for (const DOMNode *node : gone) {
+            if (node->isElement()) {
+                const QString name = static_cast<const DOMElement *>(node)->localName();
+                if (name == QLatin1String("head") || name == QLatin1String("body"))
+                    return false;
+            }
+        }
+        DOMNode *parent = const_cast<DOMNode *>(DOMNodeEx::contentParent(live));
+        DOMNode *reference = nullptr;
+        if (tail > 0) {
+            reference = liveOf(before.at(before.size() - tail));
+            if (!reference || reference->parentNode() != parent)
+                return false;
+        }
+        // The new children are made from their text: it must lie in order
+        // inside their parent's, as the parser read it there.
+        const HTMLSourceRange *within = m_after.map.rangeOf(now);
+        if (!within || !within->isValid())
+            return false;
+        qsizetype cursor = within->startTagEnd;
+        for (const DOMNode *node : came) {
+            const HTMLSourceRange *range = m_after.map.rangeOf(node);
+            if (!range || !range->isValid() || range->start < cursor || range->end > within->endTagStart)
+                return false;
+            cursor = range->end;
+        }
+        const QString markup = came.isEmpty()
+                                   ? QString()
+                                   : m_after.text.mid(m_after.map.rangeOf(came.constFirst())->start,
+                                                      cursor - m_after.map.rangeOf(came.constFirst())->start);
+        for (const DOMNode *node : gone) {
+            if (DOMNode *shown = liveOf(node); shown && shown->parentNode() == parent)
+                parent->removeChild(shown);
+        }
+        if (markup.isEmpty())
+            return true;
+        const auto *element = static_cast<const DOMElement *>(live);
+        const std::shared_ptr<DOMDocumentFragment> fragment =
+            HTMLParser::parseFragment(m_live, markup, element->localName(), element->namespaceId());
+        if (!fragment)
+            return false;
+        const Result<void> inserted = reference ? parent->insertBefore(fragment.get(), reference) : parent->appendChild(fragment.get());
+        return bool(inserted);
+    }
+
+    const HTMLSourcePairing &m_pairing;
+    DOMDocument &m_live;
+    Side m_before;
+    Side m_after;
+};
+
+void DomTreeDelegate::watchReplays()
+{
+    InspectUndoManager *undo = undoManager();
+    if (!undo || m_watchedManager == undo)
+        return;
+    m_watchedManager = undo;
+    connect(undo, &InspectUndoManager::didUndoChange, this, &DomTreeDelegate::settleAfterReplay);
+    connect(undo, &InspectUndoManager::didRedoChange, this, &DomTreeDelegate::settleAfterReplay);
+}
+
+void DomTreeDelegate::textChangedElsewhere(File *file)
+{
+    if (!file || file != m_indexFile)
+        return;
+    watchReplays();
+    m_followPending = true;
+    InspectUndoManager *undo = undoManager();
+    // A step undone or redone is followed once it is back whole.
+    if (undo && (undo->isUndoing() || undo->isRedoing()))
+        return;
+    followText();
+}
+
+void DomTreeDelegate::settleAfterReplay()
+{
+    if (m_followPending) {
+        followText();
+        return;
+    }
+    // A step of the tree put the page and its text back together: they are
+    // paired again as they now stand, nothing left to write.
+    File *file = m_indexFile;
+    const std::optional<QString> text = file && m_document && m_pairing.sourceDocument() ? file->content() : std::nullopt;
+    if (!text || *text == m_pairing.text() || !isShownDocument() || !isFilesOwnDocument())
+        return;
+    m_pairing.pair(*text, *m_document);
+    m_edits.clear();
+    noteWrittenText(file);
+    file->noteContentShown();
+}
+
+void DomTreeDelegate::followText()
+{
+    m_followPending = false;
+    File *file = m_indexFile;
+    if (!file || !m_document || !isShownDocument() || !isFilesOwnDocument())
+        return;
+    const std::optional<QString> text = file->content();
+    if (!text || !m_pairing.isPaired() || !m_pairing.sourceDocument())
+        return;
+    if (*text == m_pairing.text()) {
+        file->noteContentShown();
+        return;
+    }
+    const QString before = m_pairing.text();
+    if (text->size() > kLongestFollowedText || before.size() > kLongestFollowedText) {
+        QM_INFO(QStringLiteral("%1 is too long for the page to follow each change of its text").arg(file->path()));
+        return;
+    }
+    const HTMLSourcePairing::Parsed parsed = HTMLSourcePairing::parse(*text, m_document->scripting());
+    const DOMElement *oldRoot = m_pairing.sourceDocument()->documentElement();
+    const DOMElement *newRoot = parsed.document ? parsed.document->documentElement() : nullptr;
+    if (!oldRoot || !newRoot || !parsed.map) {
+        QM_INFO(QStringLiteral("the page cannot follow the text of %1").arg(file->path()));
+        return;
+    }
+    bool followed = false;
+    {
+        TextFollower follower(m_pairing, *m_document, Side{before, m_pairing.sourceMap()}, Side{*text, *parsed.map});
+        m_domModifyNow = true;
+        followed = follower.follow(oldRoot, newRoot);
+        m_domModifyNow = false;
+    }
+    // The page now stands for this text, every edit of it written: it is
+    // paired with it anew.
+    m_pairing.pair(*text, parsed, *m_document);
+    m_edits.clear();
+    noteWrittenText(file);
+    if (followed) {
+        file->noteContentShown();
+        QM_DEBUG(QStringLiteral("the page follows the text of %1").arg(file->path()));
+    } else {
+        QM_INFO(QStringLiteral("the page cannot take this change of the text of %1 in place; a reload shows it").arg(file->path()));
+    }
+}
