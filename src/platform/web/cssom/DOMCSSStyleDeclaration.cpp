@@ -9,6 +9,8 @@
 
 #include <QJsonObject>
 
+#include <algorithm>
+
 // Commands (DOMStyleSheetList's handler):
 //   {"op": "setProperty", "rule": id, "name", "value", "priority"}
 //   {"op": "removeProperty", "rule": id, "name"}
@@ -155,19 +157,40 @@ QString DOMCSSStyleDeclaration::removeProperty(const QString &name)
     const QString previous = getPropertyValue(key);
     QList<DOMCSSDeclaration> list = items();
     QList<DOMCSSDeclaration> text = textEntries();
-    const int inItems = indexIn(list, key);
-    const int inText = indexIn(text, key);
-    if (inItems < 0 && inText < 0)
+    if (!removeWithParts(key, list, text))
         return previous;
-    if (inItems >= 0)
-        list.removeAt(inItems);
-    if (inText >= 0)
-        text.removeAt(inText);
     m_items = list;
     m_cssText = DOMCSSParser::serializeDeclarations(text);
     m_textEntries = text;
     send(QStringLiteral("removeProperty"), key, {}, {});
     return previous;
+}
+
+bool DOMCSSStyleDeclaration::removeWithParts(const QString &key, QList<DOMCSSDeclaration> &list,
+                                             QList<DOMCSSDeclaration> &text) const
+{
+    // The engine takes out every longhand of a shorthand, whether the rule
+    // names the shorthand or lists it as its parts ("border: none" read back
+    // as "border-width: medium; border-style: none; ...").
+    std::optional<QStringList> longhands;
+    if (!key.startsWith(QLatin1String("--"))) {
+        DOMDocument *owner = document();
+        if (DOMEngineQueries *engine = owner ? owner->engineQueries() : nullptr)
+            longhands = engine->propertyLonghands(key);
+    }
+    const auto within = [&](const QString &entryName) {
+        if (entryName == key)
+            return true;
+        if (!longhands || longhands->size() < 2 || entryName.startsWith(QLatin1String("--")))
+            return false;
+        if (longhands->contains(entryName))
+            return true;
+        DOMEngineQueries *engine = document()->engineQueries();
+        const std::optional<QStringList> own = engine->propertyLonghands(entryName);
+        return own && std::all_of(own->cbegin(), own->cend(), [&](const QString &part) { return longhands->contains(part); });
+    };
+    const auto named = [&](const DOMCSSDeclaration &entry) { return within(entry.name); };
+    return list.removeIf(named) + text.removeIf(named) > 0;
 }
 
 void DOMCSSStyleDeclaration::setCssText(const QString &text)

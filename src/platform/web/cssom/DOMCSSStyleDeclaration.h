@@ -78,6 +78,9 @@ private:
     const DOMCSSDeclaration *entryNamed(const QString &name) const;
     const QList<DOMCSSDeclaration> &textEntries() const;
     static int indexIn(const QList<DOMCSSDeclaration> &list, const QString &name);
+    // Takes the property, and a shorthand's parts, out of both lists; false
+    // when neither held any of them.
+    bool removeWithParts(const QString &key, QList<DOMCSSDeclaration> &list, QList<DOMCSSDeclaration> &text) const;
     void send(const QString &op, const QString &name, const QString &value, const QString &priority);
     DOMDocument *document() const;
 

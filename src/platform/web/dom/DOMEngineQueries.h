@@ -62,6 +62,9 @@ public:
     // standard name of an alias ("-webkit-transition" is "transition"), or
     // empty for a name the engine does not know.
     virtual std::optional<QString> propertyName(const QString &name) { return std::nullopt; }
+    // The longhands a declaration of the property sets (a shorthand's parts,
+    // else the name itself).
+    virtual std::optional<QStringList> propertyLonghands(const QString &name) { return std::nullopt; }
     virtual std::optional<DOMElementBox> elementBox(const DOMElement &element) { return std::nullopt; }
     // The element under a point of the view, in CSS pixels; null for none.
     virtual DOMElement *elementAtPoint(const QPointF &point) { return nullptr; }

@@ -555,6 +555,16 @@ std::optional<QString> WebEngineCache::propertyName(const QString &name)
     return it == s_propertyNames.cend() ? std::nullopt : std::optional(it.value());
 }
 
+std::optional<QStringList> WebEngineCache::propertyLonghands(const QString &name)
+{
+    if (!s_longhands) {
+        WebEngineQuestions questions;
+        questions.longhandTable = true;
+        askNow(questions);
+    }
+    return longhandsOf(name);
+}
+
 std::optional<QStringList> WebEngineCache::longhandsOf(const QString &name)
 {
     if (!s_longhands)

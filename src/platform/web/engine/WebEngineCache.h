@@ -82,6 +82,7 @@ public:
     // Whether the condition of an @supports rule holds.
     std::optional<bool> supportsCondition(const QString &condition);
     std::optional<QString> propertyName(const QString &name) override;
+    std::optional<QStringList> propertyLonghands(const QString &name) override;
     // The properties the engine sets for a declaration of the name: a
     // shorthand's longhands, an alias's standard property, else the name
     // itself (whether the engine knows it is the validity of its value).

@@ -219,6 +219,38 @@ TEST(WebLiveStyleSheet, MirrorFollowsTheProgramsWritesLikeThePage)
               QStringLiteral("10px"));
 }
 
+TEST(WebLiveStyleSheet, AShorthandIsRemovedWithItsPartsHoweverTheEngineWritesIt)
+{
+    // The engine writes "border: none" as "border-width: medium; border-style:
+    // none; ...", "border-top: none" as its three longhands, and a shorthand
+    // with one side set apart as parts of both.
+    auto fixture = std::make_unique<WebTestFixture>(WebTestFixture::sharedView());
+    fixture->writeFile(QStringLiteral("index.html"),
+                       "<!DOCTYPE html><style>.icon { margin: 0; border: none; border-radius: 0; }\n"
+                       "hr { border-top: none; height: 1px; }\n"
+                       "p { border: 1px solid; border-left-color: red; color: red; }</style><hr><p>x</p>");
+    ASSERT_TRUE(fixture->loadPage(QStringLiteral("index.html")));
+    const DOMCSSStyleSheetPtr sheet = inlineSheet(*fixture);
+    ASSERT_TRUE(sheet);
+    const DOMCSSStyleDeclarationPtr icon = sheet->cssRules().item(0)->style();
+    const DOMCSSStyleDeclarationPtr hr = sheet->cssRules().item(1)->style();
+    const DOMCSSStyleDeclarationPtr p = sheet->cssRules().item(2)->style();
+    ASSERT_FALSE(icon->cssText().contains(QLatin1String("border:")));
+    icon->removeProperty(QStringLiteral("border"));
+    hr->removeProperty(QStringLiteral("border-top"));
+    p->removeProperty(QStringLiteral("border"));
+    // The mirror at once, the page once it has the commands.
+    const QString wanted = QStringLiteral("margin: 0px; border-radius: 0px; | height: 1px; | color: red;");
+    const auto mirror = [&] { return QStringList{icon->cssText(), hr->cssText(), p->cssText()}.join(QLatin1String(" | ")); };
+    EXPECT_EQ(mirror(), wanted);
+    EXPECT_EQ(p->length(), 1);
+    ASSERT_TRUE(fixture->settle());
+    EXPECT_EQ(fixture->evaluate(QStringLiteral("[...document.styleSheets[0].cssRules].map(r => r.style.cssText).join(' | ')"))
+                  .toString(),
+              wanted);
+    EXPECT_EQ(mirror(), wanted);
+}
+
 TEST(WebLiveStyleSheet, InvalidRuleIsRefusedAtOnceAndChangesNeitherSide)
 {
     const auto fixture = loadedFixture();
