@@ -190,6 +190,8 @@ public:
     // Whether a page script made the node: the file holds no text for it,
     // and the user neither put it in nor copied it from the file's.
     bool isScriptsNode(const DOMNode *node);
+    // The same, against the pairing as it stands.
+    bool isScriptsNodeOfPairing(const DOMNode *node) const;
     // False, with an alert, when an edit of any of them could not be
     // written into the file: the whole step is refused before anything
     // changes.

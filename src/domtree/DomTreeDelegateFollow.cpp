@@ -294,9 +294,11 @@ bool DomTreeDelegate::pairsAllWritten(const HTMLSourcePairing &written) const
 {
     // Every element the text held, or the tree wrote into it, must find its
     // place in the text written; one that does not would be written anew.
-    // (Blanks a removal left in the page have no place there.)
+    // (Blanks a removal left in the page have no place there, nor what a
+    // page script made inside an element the tree moved or copied.)
     const std::function<bool(const DOMNode *)> paired = [&](const DOMNode *node) {
-        if (node->isElement() && (m_pairing.sourceOf(node) || m_edits.givenOf(node)) && !written.sourceOf(node))
+        if (node->isElement() && !written.sourceOf(node)
+            && (m_pairing.sourceOf(node) || (m_edits.givenOf(node) && !isScriptsNodeOfPairing(node))))
             return false;
         for (int i = 0; i < node->childCount(); ++i) {
             if (!paired(node->childAt(i)))

@@ -178,6 +178,11 @@ bool DomTreeDelegate::isInFileText(const DOMNode *node)
 bool DomTreeDelegate::isScriptsNode(const DOMNode *node)
 {
     ensurePairing();
+    return isScriptsNodeOfPairing(node);
+}
+
+bool DomTreeDelegate::isScriptsNodeOfPairing(const DOMNode *node) const
+{
     if (!node || !m_pairing.isPaired() || m_pairing.sourceOf(node))
         return false;
     // The page's own nodes have the ids the page gave them, above zero.

@@ -329,6 +329,36 @@ TEST(DomTreeScriptedEditsLive, WhatAPageScriptMadeInsideAnElementRefusesEditsAft
     EXPECT_FALSE(page.byId("marker"));
 }
 
+// Text typed after a move of an element that holds what a page script made
+// (an icon's svg) is followed: the script's element went along in the page
+// only, and the text the tree wrote has no place for it.
+TEST(DomTreeScriptedEditsLive, TypingAfterAMoveOfAnElementHoldingAScriptsElementIsFollowed)
+{
+    ScriptedPage page;
+    ASSERT_TRUE(page.loaded);
+    const std::unique_ptr<QMimeData> mime = page.dragRows({"col"});
+    ASSERT_TRUE(mime);
+    ASSERT_TRUE(page.dropOn(mime.get(), page.rowById("row"), -1));
+    ASSERT_TRUE(page.byId("marker"));
+
+    QString typed = page.text();
+    typed.replace(QStringLiteral("    <script>"), QStringLiteral("    <p id='typed'>t</p>\n    <script>"));
+    ASSERT_TRUE(page.file->setContent(typed));
+    NotificationCenter::defaultCenter().postNotificationName(QStringLiteral("refreshFileContent"), &page,
+                                                             {{QStringLiteral("file"), QVariant::fromValue(page.file)}});
+    page.settle();
+    EXPECT_TRUE(page.byId("typed"));
+    EXPECT_TRUE(page.byId("marker"));
+    for (const char *id : {"col", "tabs", "first"})
+        EXPECT_TRUE(page.tree->isInFileText(page.byId(id))) << id;
+
+
+    page.select(page.byId("first"));
+    page.addAttribute(QStringLiteral("title"), QStringLiteral("t"));
+    EXPECT_EQ(page.text(), QString(typed).replace(QStringLiteral("href='#'>x"), QStringLiteral("href='#' title='t'>x")));
+    EXPECT_TRUE(page.alerts.isEmpty()) << page.alerts.join(u' ').toStdString();
+}
+
 // After a paste inside the table the script wrapped, text typed into the
 // page's code view is followed, and the table stays held to its text, so
 // a later edit of a cell is written where the file has it.
