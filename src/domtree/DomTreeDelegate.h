@@ -548,6 +548,9 @@ private:
     // paired again, and a text change of another view is followed.
     void settleAfterReplay();
     void watchReplays();
+    // The tree's undo steps keep only their changes of the file's text, which
+    // the page follows as they are undone and redone; answers how many.
+    int keepStepsOnText();
     // The action of a step kept on the file's text over a reload: its undo
     // and redo have the page follow the text.
     std::function<void()> followMark(File *file);

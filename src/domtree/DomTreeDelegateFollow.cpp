@@ -93,6 +93,10 @@ public:
         return followChildren(old, now, live);
     }
 
+    // Whether nodes of the page were taken out or made anew: the tree's
+    // steps may hold those taken out.
+    bool remadeNodes() const { return m_remade; }
+
 private:
     DOMNode *liveOf(const DOMNode *source) const
     {
@@ -191,8 +195,10 @@ private:
                 return false;
         }
         for (const DOMNode *node : gone) {
-            if (DOMNode *shown = liveOf(node); shown && shown->parentNode() == parent)
+            if (DOMNode *shown = liveOf(node); shown && shown->parentNode() == parent) {
                 parent->removeChild(shown);
+                m_remade = true;
+            }
         }
         if (markup.isEmpty())
             return true;
@@ -202,6 +208,7 @@ private:
         if (!fragment)
             return false;
         const Result<void> inserted = reference ? parent->insertBefore(fragment.get(), reference) : parent->appendChild(fragment.get());
+        m_remade = true;
         return bool(inserted);
     }
 
@@ -209,6 +216,7 @@ private:
     DOMDocument &m_live;
     Side m_before;
     Side m_after;
+    bool m_remade = false;
 };
 
 void DomTreeDelegate::watchReplays()
@@ -254,12 +262,18 @@ bool DomTreeDelegate::followsTextForNodeGone(const DOMNode *node)
 
 void DomTreeDelegate::willReloadPage()
 {
+    // The nodes the steps hold go with the page; what the steps changed in
+    // the file's text is what the page loaded anew shows (#84).
+    if (const int kept = keepStepsOnText(); kept > 0)
+        QM_DEBUG(QStringLiteral("%1 undo steps of the tree kept on the text of %2").arg(kept).arg(m_indexFile->path()));
+}
+
+int DomTreeDelegate::keepStepsOnText()
+{
     InspectUndoManager *undo = undoManager();
     File *file = m_indexFile;
     if (!undo || !file || !m_document)
-        return;
-    // The nodes the steps hold go with the page; what the steps changed in
-    // the file's text is what the page loaded anew shows (#84).
+        return 0;
     const QPointer<DomTreeDelegate> guard(this);
     const QPointer<File> text(file);
     const TargetRef onText(file);
@@ -271,12 +285,11 @@ void DomTreeDelegate::willReloadPage()
                                                return guard && text && guard->m_indexFile == text && guard->isShownDocument()
                                                       && guard->isFilesOwnDocument();
                                            });
-    if (kept > 0) {
-        QM_DEBUG(QStringLiteral("%1 undo steps of the tree kept on the text of %2").arg(kept).arg(file->path()));
-        // Every undo and redo from now on settles the page with its text,
-        // the tree's own steps made after the reload among them.
+    // Every undo and redo from now on settles the page with its text, the
+    // tree's own steps made after this among them.
+    if (kept > 0)
         watchReplays();
-    }
+    return kept;
 }
 
 std::function<void()> DomTreeDelegate::followMark(File *file)
@@ -379,12 +392,19 @@ void DomTreeDelegate::followText()
         return;
     }
     bool followed = false;
+    bool remade = false;
     {
         TextFollower follower(m_pairing, *m_document, Side{before, m_pairing.sourceMap()}, Side{*text, *parsed.map});
         m_domModifyNow = true;
         followed = follower.follow(oldRoot, newRoot);
         m_domModifyNow = false;
+        remade = follower.remadeNodes();
     }
+    // The nodes the tree's steps hold may have gone with those taken out,
+    // or stand where others were made anew: its steps are undone and
+    // redone through the text from now on, as over a reload.
+    if (remade)
+        keepStepsOnText();
     // The page now stands for this text, every edit of it written: it is
     // paired with it anew.
     m_pairing.pairChanged(*text, parsed, *m_document, m_pairing);

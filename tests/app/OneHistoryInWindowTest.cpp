@@ -8,6 +8,7 @@
 #include "domtree/DomTreeDelegate.h"
 #include "foundation/InspectUndoManager.h"
 #include "platform/foundation/UserDefaults.h"
+#include "platform/kit/DraggingInfo.h"
 #include "platform/web/dom/DOMDocument.h"
 #include "platform/web/dom/DOMAttr.h"
 #include "platform/web/dom/DOMElement.h"
@@ -19,6 +20,7 @@
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QLineEdit>
+#include <QMimeData>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -84,6 +86,23 @@ protected:
         tree->selectNode(byId(id));
         tree->doClipNode();
         tree->paste();
+        TestUtil::spin(20);
+    }
+
+    // Dragged in the tree onto another element's row, last inside it.
+    void moveInto(DOMElement *moved, DOMElement *into)
+    {
+        DOMNodeEx *from = tree->searchDomNodeFromRoot(moved);
+        DOMNodeEx *onto = tree->searchDomNodeFromRoot(into);
+        ASSERT_TRUE(from && onto);
+        QMimeData mime;
+        ASSERT_TRUE(tree->writeItems(tree->outline(), {from}, &mime));
+        DraggingInfo drag;
+        drag.pasteboard = &mime;
+        drag.source = tree->outline();
+        drag.sourceOperationMask = Qt::CopyAction | Qt::MoveAction;
+        ASSERT_NE(tree->validateDrop(tree->outline(), drag, onto, -1), Qt::IgnoreAction);
+        ASSERT_TRUE(tree->acceptDrop(tree->outline(), drag, onto, -1));
         TestUtil::spin(20);
     }
 
@@ -521,6 +540,26 @@ TEST_F(OneHistory, AnAttributeOfAnElementPastedBeforeAReloadIsUndoneAndRedoneWit
     // The second note, pasted before the reload.
     ASSERT_NO_FATAL_FAILURE(addAttribute(byId("note")->nextElementSibling(), QStringLiteral("title"), QStringLiteral("t2")));
     ASSERT_TRUE(TestUtil::waitUntil([&] { return text("site/index.html").contains(QStringLiteral("title=\"t2\"")); }));
+    saveBoth();
+    const QByteArray edited = TestUtil::readFile(path("site/index.html"));
+    ASSERT_NO_FATAL_FAILURE(undoAndRedoEverything(edited));
+    ASSERT_NO_FATAL_FAILURE(undoAndRedoEverything(edited));
+}
+
+// A list pasted before a reload, an item moved into it after: Undo of
+// everything takes the list out of the page as its text goes, and Redo
+// makes it anew from the text; the move then still holds the list taken
+// out, so its step has the page follow its text, undone and redone.
+TEST_F(OneHistory, AnElementMovedIntoOnePastedBeforeAReloadIsUndoneAndRedoneWithThePage)
+{
+    ASSERT_NO_FATAL_FAILURE(copyAndPaste("menu"));
+    ASSERT_TRUE(TestUtil::waitUntil([&] { return text("site/index.html").count(QStringLiteral("<ul id=\"menu\">")) == 2; }));
+    ASSERT_NO_FATAL_FAILURE(reloadPage());
+    ASSERT_NO_FATAL_FAILURE(moveInto(byId("a"), byId("menu")->nextElementSibling()));
+    ASSERT_TRUE(TestUtil::waitUntil([&] {
+        const QString written = text("site/index.html");
+        return !written.first(written.indexOf(QStringLiteral("</ul>"))).contains(QStringLiteral("id=\"a\""));
+    }));
     saveBoth();
     const QByteArray edited = TestUtil::readFile(path("site/index.html"));
     ASSERT_NO_FATAL_FAILURE(undoAndRedoEverything(edited));
