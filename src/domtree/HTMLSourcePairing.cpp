@@ -580,15 +580,17 @@ void HTMLSourcePairing::takeCarriedOver(const QList<const DOMNode *> &live, cons
         if (!sourceTaken.at(j) && source.at(j)->isElement())
             alone.append(j);
     }
+    // Texts as read, blanks as one: a child the user took out leaves the
+    // blanks on either side of it in the page, and one line in the text.
     QHash<qsizetype, QString> texts;
     const auto textOf = [&](qsizetype i) -> const QString & {
         auto found = texts.find(i);
         if (found == texts.end())
-            found = texts.insert(i, live.at(i)->textContent());
+            found = texts.insert(i, live.at(i)->textContent().simplified());
         return found.value();
     };
     for (qsizetype &j : alone) {
-        const QString content = source.at(j)->textContent();
+        const QString content = source.at(j)->textContent().simplified();
         for (qsizetype &other : left) {
             if (other >= 0 && carries(live.at(other), source.at(j)) && textOf(other) == content) {
                 matches.append({std::exchange(other, -1), std::exchange(j, -1)});

@@ -416,6 +416,45 @@ TEST(HTMLSourcePairing, RowsAScriptSortedAndPagedArePairedWithTheRowsOfTheirText
     EXPECT_EQ(page.write(), text);
 }
 
+TEST(HTMLSourcePairing, APagedRowACellWasTakenOutOfIsPairedWithItsTextWrittenWithoutIt)
+{
+    // A table script shows two of four rows, sorted; the user takes a cell
+    // out of one: its line goes from the text, while in the page the blanks
+    // before and after it stay, side by side.
+    const QString text = QStringLiteral("<html><body><table><tbody>\n"
+                                        "  <tr>\n    <td>d</td>\n    <td>4</td>\n  </tr>\n"
+                                        "  <tr>\n    <td>b</td>\n    <td>2</td>\n  </tr>\n"
+                                        "  <tr>\n    <td>c</td>\n    <td>3</td>\n  </tr>\n"
+                                        "  <tr>\n    <td>a</td>\n    <td>1</td>\n  </tr>\n"
+                                        "</tbody></table></body></html>");
+    Fixture page(text);
+    DOMNode *body = page.live->querySelector(QStringLiteral("tbody"));
+    QList<DOMElement *> rows;
+    for (DOMNode *child = body->firstChild(); child; child = child->nextSibling()) {
+        if (child->isElement())
+            rows.append(static_cast<DOMElement *>(child));
+    }
+    ASSERT_EQ(rows.size(), 4);
+    for (DOMElement *row : rows) {
+        body->removeChild(row);
+        row->setAttribute(QStringLiteral("class"), QStringLiteral("odd"));
+    }
+    const QList<DOMElement *> shown{rows.at(3), rows.at(1)};
+    for (DOMElement *row : shown)
+        body->appendChild(row->shared_from_this());
+    rows.at(1)->removeChild(rows.at(1)->querySelector(QStringLiteral("td")));
+    page.refresh();
+
+    const QString written = QString(text).replace(QStringLiteral("    <td>b</td>\n"), QString());
+    page.pairing.pair(written, *page.live);
+    ASSERT_TRUE(page.pairing.isPaired());
+    for (DOMElement *row : shown) {
+        const DOMNode *source = page.pairing.sourceOf(row);
+        ASSERT_TRUE(source) << row->textContent().toStdString();
+        EXPECT_EQ(source->textContent().simplified(), row->textContent().simplified());
+    }
+}
+
 } // namespace HTMLSourceWriterTest
 
 namespace HTMLSourceWriterMinifiedTest {
