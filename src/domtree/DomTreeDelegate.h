@@ -281,7 +281,11 @@ public:
 
     // --- Editing with undo (DomTreeDelegateEdit.cpp) ----------------------------------------------
     void doRemoveNode(const DOMNodePtr &node, bool reselect);
-    void doAddNode(const DOMNodePtr &node, const DOMNodePtr &parent, const DOMNodePtr &ref, bool reselect);
+    // PutBack::Yes: the undo of the tree's removal of the node, which puts
+    // an element of the file back into what a page script made around it.
+    enum class PutBack { No, Yes };
+    void doAddNode(const DOMNodePtr &node, const DOMNodePtr &parent, const DOMNodePtr &ref, bool reselect,
+                   PutBack putBack = PutBack::No);
     // Removes the selected rows ("Remove Element").
     void removeNode();
     void removeNodes(const QList<DOMNodeExPtr> &rows);
@@ -547,6 +551,9 @@ private:
     // After an undo or redo: the page and its text as they now stand are
     // paired again, and a text change of another view is followed.
     void settleAfterReplay();
+    // From the first pairing of a page on, every undo and redo settles it,
+    // so that what the tree wrote before a step undone is never taken for
+    // what the page shows.
     void watchReplays();
     // The tree's undo steps keep only their changes of the file's text, which
     // the page follows as they are undone and redone; answers how many.

@@ -63,7 +63,7 @@ void DomTreeDelegate::doRemoveNode(const DOMNodePtr &node, bool reselect)
     const DOMNodePtr next = node->nextSibling() ? node->nextSibling()->shared_from_this() : nullptr;
     if (InspectUndoManager *undo = undoManager()) {
         undo->prepareWithInvocationTarget(undoTarget(node), [this, node, parent, next, reselect] {
-            doAddNode(node, parent, next, reselect);
+            doAddNode(node, parent, next, reselect, PutBack::Yes);
         });
     }
     if (!parent)
@@ -78,7 +78,7 @@ void DomTreeDelegate::doRemoveNode(const DOMNodePtr &node, bool reselect)
 }
 
 void DomTreeDelegate::doAddNode(const DOMNodePtr &node, const DOMNodePtr &parent, const DOMNodePtr &ref,
-                                bool reselect)
+                                bool reselect, PutBack putBack)
 {
     if (!node)
         return;
@@ -86,9 +86,9 @@ void DomTreeDelegate::doAddNode(const DOMNodePtr &node, const DOMNodePtr &parent
     // around it (a table in its widget's frame) goes back there, its text
     // where it stood in the file.
     InspectUndoManager *undo = undoManager();
-    const bool putBack = undo && (undo->isUndoing() || undo->isRedoing()) && m_edits.isRemoved(node.get()) && parent
-                         && isScriptsNode(parent.get()) && canEdit(node.get());
-    if (parent && !putBack && !canEdit(parent.get()))
+    const bool intoScripts = putBack == PutBack::Yes && undo && (undo->isUndoing() || undo->isRedoing()) && parent
+                             && isScriptsNode(parent.get()) && canEdit(node.get());
+    if (parent && !intoScripts && !canEdit(parent.get()))
         return;
     if (undo)
         undo->prepareWithInvocationTarget(undoTarget(node), [this, node, reselect] { doRemoveNode(node, reselect); });

@@ -261,6 +261,7 @@ void DomTreeDelegate::domNodeLists(DOMDocument *document)
     if (text) {
         m_pairing.pair(*text, parsing.result(), *m_document);
         noteWrittenText(m_indexFile);
+        watchReplays();
         if (!m_pairing.isPaired())
             QM_INFO(QStringLiteral("the text of %1 could not be paired with the page shown").arg(m_indexFile->path()));
     }

@@ -198,6 +198,7 @@ void DomTreeDelegate::pairWithFile()
     // What was paired keeps its partner where the text did not change.
     m_pairing.pairChanged(*text, *m_document, m_pairing);
     noteWrittenText(m_indexFile);
+    watchReplays();
     if (!m_pairing.isPaired())
         QM_INFO(QStringLiteral("the text of %1 could not be paired with the page shown").arg(m_indexFile->path()));
 }

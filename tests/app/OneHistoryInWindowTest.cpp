@@ -334,6 +334,25 @@ TEST_F(OneHistory, ThePageFollowsTypingRightAfterTheTreeAddedAndRemovedElements)
     EXPECT_EQ(text("site/index.html"), QString::fromUtf8(kPage));
 }
 
+// The tree's edits, the last undone before anything was typed: the page
+// follows typing from the text as the undo left it, not from the text the
+// tree wrote last, which the page no longer shows.
+TEST_F(OneHistory, ThePageFollowsTypingAfterAnUndoOfTheTreesEdit)
+{
+    ASSERT_NO_FATAL_FAILURE(removeRow("b"));
+    ASSERT_TRUE(TestUtil::waitUntil([&] { return !text("site/index.html").contains(QStringLiteral("id=\"b\"")); }));
+    undo()->undo();
+    ASSERT_TRUE(TestUtil::waitUntil([&] { return text("site/index.html") == QString::fromUtf8(kPage) && byId("b"); }));
+    CodeView *view = codeViewAfter("site/index.html", QStringLiteral("<p id=\"note\">"));
+    ASSERT_TRUE(view);
+    keys(view, QStringLiteral("New "));
+    std::string why;
+    EXPECT_TRUE(TestUtil::waitUntil([&] { return pageShowsFile(&why); }, 5000)) << why;
+    runAll(false);
+    EXPECT_TRUE(TestUtil::waitUntil([&] { return pageShowsFile(&why); }, 5000)) << why;
+    EXPECT_EQ(text("site/index.html"), QString::fromUtf8(kPage));
+}
+
 // An edit that comes right after the write of the one before it (in the
 // same turn of events, as a key waiting behind the write's timer does) is
 // a step of its own with its own write: each Undo takes back an edit and
