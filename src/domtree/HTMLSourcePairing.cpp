@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -91,31 +92,52 @@ using Match = std::pair<qsizetype, qsizetype>;
 // A longest common subsequence of two short lists. With `alike`, a pair of
 // nodes it takes but `equal` does not counts too, below any equal pair: of
 // the ways to match the most equal nodes, the one that leaves the most of
-// the rest alike is taken.
+// the rest alike is taken. Above both, elements equal or alike that read
+// the same text: blanks the tree's removal left side by side in the page
+// must not draw an element away from its text to another.
 void alignExactly(const QList<const DOMNode *> &live, qsizetype liveFrom, qsizetype liveTo,
                   const QList<const DOMNode *> &source, qsizetype sourceFrom, qsizetype sourceTo, const Equal &equal,
                   const Equal *alike, QList<Match> &matches)
 {
     const qsizetype n = liveTo - liveFrom;
     const qsizetype m = sourceTo - sourceFrom;
-    const int equalWeight = alike ? int(std::min(n, m)) + 2 : 1;
-    const auto weight = [&](qsizetype i, qsizetype j) {
+    const qint64 equalWeight = alike ? qint64(std::min(n, m)) + 2 : 1;
+    const qint64 sameTextWeight = equalWeight * equalWeight;
+    // Texts as read, blanks as one; asked only of pairs alike.
+    std::vector<std::optional<QString>> liveTexts(size_t(alike ? n : 0));
+    std::vector<std::optional<QString>> sourceTexts(size_t(alike ? m : 0));
+    const auto textOf = [](std::optional<QString> &text, const DOMNode *node) -> const QString & {
+        if (!text)
+            text = node->textContent().simplified();
+        return *text;
+    };
+    const auto weight = [&](qsizetype i, qsizetype j) -> qint64 {
         const DOMNode *a = live.at(liveFrom + i);
         const DOMNode *b = source.at(sourceFrom + j);
-        return equal(a, b) ? equalWeight : alike && (*alike)(a, b) ? 1 : 0;
+        const bool isEqual = equal(a, b);
+        if (!alike)
+            return isEqual ? 1 : 0;
+        if (!isEqual && !(*alike)(a, b))
+            return 0;
+        if (a->isElement()) {
+            const QString &text = textOf(liveTexts[size_t(i)], a);
+            if (!text.isEmpty() && text == textOf(sourceTexts[size_t(j)], b))
+                return sameTextWeight;
+        }
+        return isEqual ? equalWeight : 1;
     };
-    std::vector<int> table(size_t((n + 1) * (m + 1)), 0);
+    std::vector<qint64> table(size_t((n + 1) * (m + 1)), 0);
     const auto at = [m](qsizetype i, qsizetype j) { return size_t(i * (m + 1) + j); };
     for (qsizetype i = n - 1; i >= 0; --i) {
         for (qsizetype j = m - 1; j >= 0; --j) {
-            const int w = weight(i, j);
+            const qint64 w = weight(i, j);
             table[at(i, j)] = std::max({w ? table[at(i + 1, j + 1)] + w : 0, table[at(i + 1, j)], table[at(i, j + 1)]});
         }
     }
     qsizetype i = 0;
     qsizetype j = 0;
     while (i < n && j < m) {
-        const int w = weight(i, j);
+        const qint64 w = weight(i, j);
         if (w && table[at(i, j)] == table[at(i + 1, j + 1)] + w) {
             matches.append({liveFrom + i, sourceFrom + j});
             ++i;

@@ -455,6 +455,35 @@ TEST(HTMLSourcePairing, APagedRowACellWasTakenOutOfIsPairedWithItsTextWrittenWit
     }
 }
 
+TEST(HTMLSourcePairing, BlanksARemovalLeftSideBySideDrawNoElementFromItsText)
+{
+    // The tree took the first paragraph out, leaving the blanks before and
+    // after it in the page, and moved a paragraph in last, after the blank
+    // before the end tag; the text written has one blank between each.
+    const QString text = QStringLiteral("<html><body><div id=\"msg\">\n    <p>Zero</p>\n    <p>One <b>x</b></p>\n</div>\n"
+                                        "<div id=\"from\"><p>Two <b>y</b></p></div></body></html>");
+    Fixture page(text);
+    DOMElement *message = page.byId("msg");
+    message->removeChild(message->querySelector(QStringLiteral("p")));
+    DOMElement *moved = static_cast<DOMElement *>(page.byId("from")->firstChild());
+    message->appendChild(moved->shared_from_this());
+    page.refresh();
+    ASSERT_TRUE(message->firstChild()->isText() && message->firstChild()->nextSibling()->isText());
+
+    const QString written = QStringLiteral("<html><body><div id=\"msg\">\n    <p>One <b>x</b></p>\n    <p>Two <b>y</b></p>\n</div>\n"
+                                           "<div id=\"from\"></div></body></html>");
+    page.pairing.pair(written, *page.live);
+    ASSERT_TRUE(page.pairing.isPaired());
+    for (const DOMNode *child = message->firstChild(); child; child = child->nextSibling()) {
+        if (!child->isElement())
+            continue;
+        const DOMNode *source = page.pairing.sourceOf(child);
+        ASSERT_TRUE(source) << child->textContent().toStdString();
+        EXPECT_EQ(source->textContent(), child->textContent());
+        EXPECT_TRUE(page.pairing.sourceOf(child->lastChild())) << child->textContent().toStdString();
+    }
+}
+
 } // namespace HTMLSourceWriterTest
 
 namespace HTMLSourceWriterMinifiedTest {
