@@ -133,7 +133,9 @@ private:
             const QStringView x = sourceText(m_before, a);
             return sameKind(a, b) && !x.isEmpty() && x == sourceText(m_after, b);
         };
-        // The children whose text did not change, at both ends, stay as they are.
+        // The children whose text did not change stay as they are: at both
+        // ends, then those the change left between (a step a deck's script
+        // moved into its canvas stays itself when the one beside it changes).
         const qsizetype shorter = std::min(before.size(), after.size());
         qsizetype head = 0;
         while (head < shorter && same(before.at(head), after.at(head)))
@@ -141,8 +143,75 @@ private:
         qsizetype tail = 0;
         while (tail < shorter - head && same(before.at(before.size() - 1 - tail), after.at(after.size() - 1 - tail)))
             ++tail;
-        const QList<const DOMNode *> gone = before.mid(head, before.size() - head - tail);
-        const QList<const DOMNode *> came = after.mid(head, after.size() - head - tail);
+        QList<std::pair<qsizetype, qsizetype>> kept = unchangedBetween(before, head, before.size() - tail, after, head,
+                                                                       after.size() - tail);
+        kept.append({before.size() - tail, after.size() - tail});
+        qsizetype from = head;
+        qsizetype to = head;
+        for (const auto &[keptBefore, keptAfter] : std::as_const(kept)) {
+            if (!followGap(now, live, before, from, keptBefore, after, to, keptAfter))
+                return false;
+            from = keptBefore + 1;
+            to = keptAfter + 1;
+        }
+        return true;
+    }
+
+    // The children of before's [beforeFrom, beforeTo) whose text is unchanged
+    // in after's [afterFrom, afterTo), in order; none where the lists are long.
+    QList<std::pair<qsizetype, qsizetype>> unchangedBetween(const QList<const DOMNode *> &before, qsizetype beforeFrom,
+                                                            qsizetype beforeTo, const QList<const DOMNode *> &after,
+                                                            qsizetype afterFrom, qsizetype afterTo) const
+    {
+        const qsizetype n = beforeTo - beforeFrom;
+        const qsizetype m = afterTo - afterFrom;
+        QList<std::pair<qsizetype, qsizetype>> kept;
+        if (n <= 0 || m <= 0 || n * m > 250'000)
+            return kept;
+        // Each text read once: compared by its hash, then by its characters.
+        const auto textsOf = [](const Side &side, const QList<const DOMNode *> &nodes, qsizetype from, qsizetype count) {
+            std::vector<std::pair<QStringView, size_t>> texts;
+            texts.reserve(size_t(count));
+            for (qsizetype i = from; i < from + count; ++i) {
+                const QStringView text = sourceText(side, nodes.at(i));
+                texts.emplace_back(text, qHash(text));
+            }
+            return texts;
+        };
+        const auto old = textsOf(m_before, before, beforeFrom, n);
+        const auto now = textsOf(m_after, after, afterFrom, m);
+        const auto same = [&](qsizetype i, qsizetype j) {
+            return old[size_t(i)].second == now[size_t(j)].second && !old[size_t(i)].first.isEmpty()
+                   && old[size_t(i)].first == now[size_t(j)].first && sameKind(before.at(beforeFrom + i), after.at(afterFrom + j));
+        };
+        std::vector<int> table(size_t((n + 1) * (m + 1)), 0);
+        const auto at = [m](qsizetype i, qsizetype j) { return size_t(i * (m + 1) + j); };
+        for (qsizetype i = n - 1; i >= 0; --i) {
+            for (qsizetype j = m - 1; j >= 0; --j)
+                table[at(i, j)] = same(i, j) ? table[at(i + 1, j + 1)] + 1 : std::max(table[at(i + 1, j)], table[at(i, j + 1)]);
+        }
+        for (qsizetype i = 0, j = 0; i < n && j < m;) {
+            if (same(i, j)) {
+                kept.append({beforeFrom + i, afterFrom + j});
+                ++i;
+                ++j;
+            } else if (table[at(i + 1, j)] >= table[at(i, j + 1)]) {
+                ++i;
+            } else {
+                ++j;
+            }
+        }
+        return kept;
+    }
+
+    // The children of before's [from, to) became after's [afterFrom, afterTo).
+    bool followGap(const DOMNode *now, DOMNode *live, const QList<const DOMNode *> &before, qsizetype from, qsizetype to,
+                   const QList<const DOMNode *> &after, qsizetype afterFrom, qsizetype afterTo)
+    {
+        const QList<const DOMNode *> gone = before.mid(from, to - from);
+        const QList<const DOMNode *> came = after.mid(afterFrom, afterTo - afterFrom);
+        if (gone.isEmpty() && came.isEmpty())
+            return true;
         // As many of the same kinds: each is followed into.
         if (gone.size() == came.size()
             && std::equal(gone.cbegin(), gone.cend(), came.cbegin(), [](const DOMNode *a, const DOMNode *b) { return sameKind(a, b); })) {
@@ -162,7 +231,6 @@ private:
                     return false;
             }
         }
-        DOMNode *parent = const_cast<DOMNode *>(DOMNodeEx::contentParent(live));
         // The new children are made from their text, which must lie in
         // order inside their parent's, as the parser read it there; a text
         // the parser moved in (the blanks after "</body>") from its characters.
@@ -182,34 +250,52 @@ private:
                 return false;
             }
         }
+        DOMNode *parent = const_cast<DOMNode *>(DOMNodeEx::contentParent(live));
         // What came stands before the first node after it that the page
-        // shows; a text without a partner there (the blanks a reload leaves
-        // last in the body) is passed over, and with none left it goes last.
+        // shows, wherever a page script put that one (a deck's canvas); a
+        // text without a partner there (the blanks a reload leaves last in
+        // the body) is passed over, and with none left it goes last.
         DOMNode *reference = nullptr;
-        for (qsizetype i = before.size() - tail; i < before.size() && !markup.isEmpty(); ++i) {
+        for (qsizetype i = to; i < before.size() && !markup.isEmpty(); ++i) {
             reference = liveOf(before.at(i));
-            if (reference && reference->parentNode() == parent)
+            if (reference && !isWithin(reference, gone))
                 break;
             reference = nullptr;
             if (!before.at(i)->isText())
                 return false;
         }
         for (const DOMNode *node : gone) {
-            if (DOMNode *shown = liveOf(node); shown && shown->parentNode() == parent) {
-                parent->removeChild(shown);
+            if (DOMNode *shown = liveOf(node); shown && shown->parentNode()) {
+                shown->parentNode()->removeChild(shown);
                 m_remade = true;
             }
         }
         if (markup.isEmpty())
             return true;
-        const auto *element = static_cast<const DOMElement *>(live);
+        DOMNode *into = reference ? reference->parentNode() : parent;
+        if (!into || !into->isElement())
+            return false;
+        const auto *element = static_cast<const DOMElement *>(into);
         const std::shared_ptr<DOMDocumentFragment> fragment =
             HTMLParser::parseFragment(m_live, markup, element->localName(), element->namespaceId());
         if (!fragment)
             return false;
-        const Result<void> inserted = reference ? parent->insertBefore(fragment.get(), reference) : parent->appendChild(fragment.get());
+        const Result<void> inserted = reference ? into->insertBefore(fragment.get(), reference) : into->appendChild(fragment.get());
         m_remade = true;
         return bool(inserted);
+    }
+
+    // Whether the live node is one of those the text took out, or inside one.
+    bool isWithin(const DOMNode *node, const QList<const DOMNode *> &gone) const
+    {
+        for (const DOMNode *source : gone) {
+            const DOMNode *shown = liveOf(source);
+            for (const DOMNode *up = node; shown && up; up = up->parentNode()) {
+                if (up == shown)
+                    return true;
+            }
+        }
+        return false;
     }
 
     const HTMLSourcePairing &m_pairing;

@@ -359,6 +359,51 @@ TEST(DomTreeScriptedEditsLive, TypingAfterAMoveOfAnElementHoldingAScriptsElement
     EXPECT_TRUE(page.alerts.isEmpty()) << page.alerts.join(u' ').toStdString();
 }
 
+// A deck whose script moves its steps into a canvas of its own and marks
+// them as it goes, as presentation scripts do.
+const QByteArray s_deckPage =
+    "<!DOCTYPE html>\n"
+    "<html>\n"
+    "  <body>\n"
+    "    <div id='deck'>\n"
+    "      <div class='step' id='a'><p>A</p></div>\n"
+    "      <div class='step' id='b'><p>B</p></div>\n"
+    "      <div class='step' id='c'><p>C</p></div>\n"
+    "    </div>\n"
+    "    <script>\n"
+    "      const deck = document.getElementById('deck'), canvas = document.createElement('div');\n"
+    "      canvas.id = 'canvas';\n"
+    "      while (deck.firstChild) canvas.appendChild(deck.firstChild);\n"
+    "      deck.appendChild(canvas);\n"
+    "      for (const step of canvas.querySelectorAll('.step')) step.classList.add('future');\n"
+    "    </script>\n"
+    "  </body>\n"
+    "</html>\n";
+
+// A step moved into another in the text: the page follows inside the
+// canvas, keeping the steps that did not change as the script made them.
+TEST(DomTreeScriptedEditsLive, TypingThatMovesAStepIntoAnotherIsFollowedInsideTheScriptsCanvas)
+{
+    LiveDomTreePage page(s_deckPage);
+    ASSERT_TRUE(page.loaded);
+    ASSERT_TRUE(TestUtil::waitUntil([&page] { return page.byId("canvas") && page.byId("b"); }));
+    const DOMElement *b = page.byId("b");
+
+    QString typed = QString::fromUtf8(s_deckPage);
+    typed.replace(QStringLiteral("\n      <div class='step' id='c'><p>C</p></div>"), QString());
+    typed.replace(QStringLiteral("<p>A</p></div>"), QStringLiteral("<p>A</p><div class='step' id='c'><p>C</p></div></div>"));
+    ASSERT_TRUE(page.file->setContent(typed));
+    NotificationCenter::defaultCenter().postNotificationName(QStringLiteral("refreshFileContent"), &page,
+                                                             {{QStringLiteral("file"), QVariant::fromValue(page.file)}});
+    page.settle();
+    EXPECT_EQ(page.childIds("canvas"), QStringLiteral("a,b"));
+    EXPECT_EQ(page.childIds("a"), QStringLiteral("p,c"));
+    EXPECT_EQ(page.inPage(QStringLiteral("document.querySelectorAll('#deck > .step, #b').length")), QStringLiteral("1"));
+    EXPECT_EQ(page.byId("b"), b);
+    EXPECT_EQ(page.inPage(QStringLiteral("document.getElementById('b').className")), QStringLiteral("step future"));
+    EXPECT_TRUE(page.alerts.isEmpty()) << page.alerts.join(u' ').toStdString();
+}
+
 // After a paste inside the table the script wrapped, text typed into the
 // page's code view is followed, and the table stays held to its text, so
 // a later edit of a cell is written where the file has it.
