@@ -275,6 +275,11 @@ TEST(SessionChecksLayout, NewLinesFollowTheFilesLineBreaksAndIndentation)
     EXPECT_EQ(SessionChecks::layoutBrokenBy(tabs, tabs + QStringLiteral(".b {\r\n\ttop: 1px;\r\n}\r\n")), QString());
     EXPECT_NE(SessionChecks::layoutBrokenBy(tabs, tabs + QStringLiteral(".b {\n\ttop: 1px;\n}\n")), QString());
     EXPECT_NE(SessionChecks::layoutBrokenBy(tabs, tabs + QStringLiteral(".b {\r\n    top: 1px;\r\n}\r\n")), QString());
+    // Spaces after the tabs, where the author aligns so within a level.
+    const QString aligned = QStringLiteral("<pre>\n\tf() {\n\t  g();\n\t}\n</pre>\n");
+    EXPECT_EQ(SessionChecks::layoutBrokenBy(aligned, aligned + QStringLiteral("<div>\n\t\tf() {\n\t\t  g();\n\t\t}\n</div>\n")), QString());
+    EXPECT_NE(SessionChecks::layoutBrokenBy(aligned, aligned + QStringLiteral("<div>\n  \tx\n</div>\n")), QString());
+    EXPECT_NE(SessionChecks::layoutBrokenBy(tabs, tabs + QStringLiteral(".b {\r\n\t  top: 1px;\r\n}\r\n")), QString());
     // A comment's continued lines and a minified file say nothing.
     EXPECT_EQ(SessionChecks::layoutBrokenBy(QStringLiteral("/*\n * x\n */\n\t.a{}\n"), QStringLiteral("/*\n * y\n */\n\t.a{}\n\t.b{}\n")),
               QString());

@@ -393,7 +393,11 @@ QString SessionChecks::layoutBrokenBy(const QString &original, const QString &ch
     static const QRegularExpression leading(QStringLiteral("^([ \\t]+)\\S"));
     bool tabs = false;
     bool spaces = false;
+    // Spaces after the tabs: the author's alignment within a level (code in
+    // a template, a wrapped attribute list).
+    bool alignedAfterTabs = false;
     int unit = 0;
+    static const QRegularExpression tabsThenSpaces(QStringLiteral("^\\t+ +$"));
     const QStringList before = original.split(QRegularExpression(QStringLiteral("\\r?\\n")));
     for (const QString &line : before) {
         const QRegularExpressionMatch match = leading.match(line);
@@ -403,9 +407,10 @@ QString SessionChecks::layoutBrokenBy(const QString &original, const QString &ch
         // A comment's continued lines (" * ...") say nothing.
         if (line.mid(indent.size()).startsWith(u'*'))
             continue;
-        if (indent.contains(u'\t'))
+        if (indent.contains(u'\t')) {
             tabs = true;
-        else {
+            alignedAfterTabs = alignedAfterTabs || tabsThenSpaces.match(indent).hasMatch();
+        } else {
             spaces = true;
             unit = unit == 0 ? int(indent.size()) : std::min(unit, int(indent.size()));
         }
@@ -420,7 +425,7 @@ QString SessionChecks::layoutBrokenBy(const QString &original, const QString &ch
         if (!match.hasMatch() || line.mid(match.captured(1).size()).startsWith(u'*'))
             continue;
         const QString indent = match.captured(1);
-        if (tabs && indent.contains(u' '))
+        if (tabs && indent.contains(u' ') && !(alignedAfterTabs && tabsThenSpaces.match(indent).hasMatch()))
             return QStringLiteral("a new line indented with spaces in a file indented with tabs: ") + line.trimmed().left(80);
         // A text's continued lines keep the indentation their author gave them.
         const QString rest = line.mid(indent.size());
