@@ -253,15 +253,16 @@ private:
         DOMNode *parent = const_cast<DOMNode *>(DOMNodeEx::contentParent(live));
         // What came stands before the first node after it that the page
         // shows, wherever a page script put that one (a deck's canvas); a
-        // text without a partner there (the blanks a reload leaves last in
-        // the body) is passed over, and with none left it goes last.
+        // text or comment without a partner there (the blanks a reload
+        // leaves last in the body, what a script moved with its wrapped
+        // elements) is passed over, and with none left it goes last.
         DOMNode *reference = nullptr;
         for (qsizetype i = to; i < before.size() && !markup.isEmpty(); ++i) {
             reference = liveOf(before.at(i));
             if (reference && !isWithin(reference, gone))
                 break;
             reference = nullptr;
-            if (!before.at(i)->isText())
+            if (!before.at(i)->isCharacterData())
                 return false;
         }
         for (const DOMNode *node : gone) {

@@ -367,6 +367,7 @@ const QByteArray s_deckPage =
     "  <body>\n"
     "    <div id='deck'>\n"
     "      <div class='step' id='a'><p>A</p></div>\n"
+    "      <!-- the second -->\n"
     "      <div class='step' id='b'><p>B</p></div>\n"
     "      <div class='step' id='c'><p>C</p></div>\n"
     "    </div>\n"
@@ -401,6 +402,15 @@ TEST(DomTreeScriptedEditsLive, TypingThatMovesAStepIntoAnotherIsFollowedInsideTh
     EXPECT_EQ(page.inPage(QStringLiteral("document.querySelectorAll('#deck > .step, #b').length")), QStringLiteral("1"));
     EXPECT_EQ(page.byId("b"), b);
     EXPECT_EQ(page.inPage(QStringLiteral("document.getElementById('b').className")), QStringLiteral("step future"));
+
+    // A step typed in before a comment the script moved along with the steps.
+    typed.replace(QStringLiteral("      <!-- the second -->"), QStringLiteral("      <div class='step' id='d'><p>D</p></div>\n      <!-- the second -->"));
+    ASSERT_TRUE(page.file->setContent(typed));
+    NotificationCenter::defaultCenter().postNotificationName(QStringLiteral("refreshFileContent"), &page,
+                                                             {{QStringLiteral("file"), QVariant::fromValue(page.file)}});
+    page.settle();
+    EXPECT_EQ(page.childIds("canvas"), QStringLiteral("a,d,b"));
+    EXPECT_EQ(page.byId("b"), b);
     EXPECT_TRUE(page.alerts.isEmpty()) << page.alerts.join(u' ').toStdString();
 }
 
