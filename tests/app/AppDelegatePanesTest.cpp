@@ -4,6 +4,7 @@
 #include "app/EXWindow.h"
 #include "app/SplitViewDelegation.h"
 #include "app/views/MainView.h"
+#include "editors/AttributeStyleEditorViewController.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/kit/SegmentedControl.h"
 #include "platform/kit/SplitView.h"
@@ -115,15 +116,22 @@ TEST_F(PanesTest, ThePreviewGrowsOnlyAsFarAsTheDomTreeGivesAndTheAttributesKeepT
     EXPECT_EQ(ui().rightPaneDomSplitView->widget(1)->height(), styleAttribute);
 }
 
-TEST_F(PanesTest, TheCodeViewKeepsFourHundredPointsAndTheRightPaneTwoHundredTen)
+TEST_F(PanesTest, TheCodeViewKeepsFourHundredPointsAndTheRightPaneTheStyleAttributesEditors)
 {
     SplitView *area = ui().centerBottomPane;
     const int width = area->width();
-    // Divider 1 stops 400 right of the left pane and 210 left of the area's end.
+    // Divider 1 stops 400 right of the left pane, and where the right pane
+    // is as wide as the style attribute's editors (at least 209) (#88).
     move(area, ui().leftBottomPane->width() + 100, 1);
     EXPECT_EQ(position(area, 1), ui().leftBottomPane->width() + 400);
+    const auto *styleAttribute =
+        ui().window->findChild<const AttributeStyleEditorViewController *>(QStringLiteral("styleAttributePanel"));
+    ASSERT_TRUE(styleAttribute);
+    const int least = std::max(209, styleAttribute->widthShowingEditors());
+    ASSERT_GT(least, 209);
     move(area, width - 150, 1);
-    EXPECT_EQ(position(area, 1), width - 210);
+    EXPECT_EQ(position(area, 1), width - area->handleWidth() - least);
+    EXPECT_EQ(ui().rightBottomPane->width(), least);
     // Divider 0 stops 400 left of the right pane.
     move(area, width, 0);
     EXPECT_EQ(position(area, 0), width - ui().rightBottomPane->width() - 400);
