@@ -579,8 +579,9 @@ void AppDelegate::restorePanes()
     restore(m_ui.styleSplitView, {kept(kStyleListPaneHeightKey, m_ui.styleListPane->height())});
 
     // The inspectors beside the code view as they were, the preview above
-    // them taking the rest; where the window is too short for them now, as
-    // a first launch sizes them from what they had.
+    // them taking the rest; where the window is too short for them and the
+    // preview it had, up to its share of the window, as a first launch
+    // sizes them from what they had (#88).
     SplitView *inspectors = m_ui.rightPaneSplitView;
     SplitView *attributeSplit = m_ui.rightPaneDomSplitView;
     const int tree = kept(QStringLiteral("lastRightPaneHeight"), m_ui.rightTopPane->height());
@@ -590,15 +591,17 @@ void AppDelegate::restorePanes()
     const int bottom = header + tree + inspectors->handleWidth() + attributes + attributeSplit->handleWidth() + styleAttribute;
     SplitView *center = m_ui.centerPaneSplitView;
     const int room = center->height() - center->handleWidth();
+    const int share = previewHeightFor(WindowPlacement::decoratedFrame(m_ui.window).height());
+    const int preview = kept(QStringLiteral("lastCenterPaneHeight"), share);
+    const int previewLeast = preview > 0 ? std::min(preview, share) : share;
     if (tree == 0 || attributes == 0 || styleAttribute == 0
-        || room - bottom >= int(constrainMinCoordinate(center, 0, 0))) {
+        || room - bottom >= std::max(int(constrainMinCoordinate(center, 0, 0)), previewLeast)) {
         setPaneSizes(center, {room - bottom, bottom});
         restore(inspectors, {tree});
         restore(attributeSplit, {attributes});
         return;
     }
-    placeInspectorColumn({tree, attributes, styleAttribute},
-                         previewHeightFor(WindowPlacement::decoratedFrame(m_ui.window).height()));
+    placeInspectorColumn({tree, attributes, styleAttribute}, previewLeast);
 }
 
 void AppDelegate::savePanes()
