@@ -294,6 +294,9 @@ private:
     // The lowest place of the preview's divider: where the DOM tree is at
     // its least height.
     double previewDividerLimit() const;
+    // The least width of the DOM tree's column: its divider's limit, or
+    // what the style attribute needs to show its editors whole.
+    int rightBottomPaneLeastWidth() const;
     // Moves a divider as far towards the position as its limits let it.
     void placeDivider(SplitView *splitView, double position, int dividerIndex);
     void installKeyMonitor();

@@ -145,7 +145,7 @@ double AppDelegate::constrainMaxCoordinate(SplitView *splitView, double proposed
                 return width - 400;
             return width - m_ui.rightBottomPane->width() - 400;
         }
-        return width - 210;
+        return width - splitView->handleWidth() - rightBottomPaneLeastWidth();
     }
     return width - 120;
 }
@@ -399,6 +399,16 @@ int paneHeightGiving(const QWidget *pane, const QWidget *view, int wanted)
     return pane->sizeHint().height() - view->sizeHint().height() + wanted;
 }
 
+// The width of a pane that gives the view in it `wanted`, as the pane's
+// layout adds its other parts to the view's width.
+int paneWidthGiving(const QWidget *pane, const QWidget *view, int wanted)
+{
+    return wanted + std::max(0, pane->width() - view->width());
+}
+
+// The DOM tree's column is never narrower than this beside the code view.
+constexpr int kRightBottomPaneLeastWidth = 209;
+
 const QString kLeftBottomPaneWidthKey = QStringLiteral("lastLeftBottomPaneWidth");
 const QString kRightBottomPaneWidthKey = QStringLiteral("lastRightBottomPaneWidth");
 const QString kStyleListPaneHeightKey = QStringLiteral("lastStyleListPaneHeight");
@@ -425,6 +435,19 @@ double AppDelegate::previewDividerLimit() const
     const int position = center->positionOfDividerAtIndex(0);
     const int treeSpare = m_ui.rightTopPane->height() - int(constrainMinCoordinate(inspectors, 0, 0));
     return position + std::max(0, treeSpare);
+}
+
+int AppDelegate::rightBottomPaneLeastWidth() const
+{
+    // The style attribute below the tree cuts its editors and its page
+    // chooser at the right where the column is narrower than they are (#88).
+    const auto *styleAttribute =
+        m_ui.window->findChild<const AttributeStyleEditorViewController *>(QStringLiteral("styleAttributePanel"));
+    const auto *view = m_ui.rightBottomPane->findChild<const QWidget *>(QStringLiteral("EditorView"));
+    if (!styleAttribute || !view)
+        return kRightBottomPaneLeastWidth;
+    return std::max(kRightBottomPaneLeastWidth,
+                    paneWidthGiving(m_ui.rightBottomPane, view, styleAttribute->widthShowingEditors()));
 }
 
 void AppDelegate::sizePanesAtLaunch()
@@ -556,8 +579,9 @@ void AppDelegate::restorePanes()
     restore(m_ui.styleSplitView, {kept(kStyleListPaneHeightKey, m_ui.styleListPane->height())});
 
     // The inspectors beside the code view as they were, the preview above
-    // them taking the rest; where the window is too short for them now, as
-    // a first launch sizes them from what they had.
+    // them taking the rest; where the window is too short for them and the
+    // preview it had, up to its share of the window, as a first launch
+    // sizes them from what they had (#88).
     SplitView *inspectors = m_ui.rightPaneSplitView;
     SplitView *attributeSplit = m_ui.rightPaneDomSplitView;
     const int tree = kept(QStringLiteral("lastRightPaneHeight"), m_ui.rightTopPane->height());
@@ -567,15 +591,17 @@ void AppDelegate::restorePanes()
     const int bottom = header + tree + inspectors->handleWidth() + attributes + attributeSplit->handleWidth() + styleAttribute;
     SplitView *center = m_ui.centerPaneSplitView;
     const int room = center->height() - center->handleWidth();
+    const int share = previewHeightFor(WindowPlacement::decoratedFrame(m_ui.window).height());
+    const int preview = kept(QStringLiteral("lastCenterPaneHeight"), share);
+    const int previewLeast = preview > 0 ? std::min(preview, share) : share;
     if (tree == 0 || attributes == 0 || styleAttribute == 0
-        || room - bottom >= int(constrainMinCoordinate(center, 0, 0))) {
+        || room - bottom >= std::max(int(constrainMinCoordinate(center, 0, 0)), previewLeast)) {
         setPaneSizes(center, {room - bottom, bottom});
         restore(inspectors, {tree});
         restore(attributeSplit, {attributes});
         return;
     }
-    placeInspectorColumn({tree, attributes, styleAttribute},
-                         previewHeightFor(WindowPlacement::decoratedFrame(m_ui.window).height()));
+    placeInspectorColumn({tree, attributes, styleAttribute}, previewLeast);
 }
 
 void AppDelegate::savePanes()

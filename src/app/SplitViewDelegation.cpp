@@ -95,6 +95,15 @@ int SplitViewDelegation::constrainedPosition(double proposed, int dividerIndex, 
         min = m_delegate.constrainMinCoordinate(m_splitView, proposed, dividerIndex);
     if (m_delegate.constrainMaxCoordinate)
         max = m_delegate.constrainMaxCoordinate(m_splitView, proposed, dividerIndex);
+    // A divider that already stands past a limit (its pane squeezed by the
+    // window or by another divider) goes no further that way, and is not
+    // thrown back across the limit either: a drag to widen the squeezed pane
+    // beside it would narrow it (#88). A collapsed pane has no limit to keep.
+    const int current = m_splitView->positionOfDividerAtIndex(dividerIndex);
+    if (current < min && current > start)
+        min = current;
+    if (current > max && current < end)
+        max = current;
 
     // A pane collapses only when its divider is taken all the way to its far
     // edge; short of that it keeps its smallest size.

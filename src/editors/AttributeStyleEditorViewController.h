@@ -119,6 +119,10 @@ public:
     // rest scroll.
     QWidget *pageArea() const;
     int pageHeightShowingEditors(int editors) const;
+    // The width the view needs to show its page chooser and every page's
+    // editors whole beside the pages' scroll bar; narrower, they are cut at
+    // the right.
+    int widthShowingEditors() const;
 
 protected:
     void loadView() override;

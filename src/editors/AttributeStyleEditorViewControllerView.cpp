@@ -111,6 +111,24 @@ public:
         return hint;
     }
 
+    // The width every page needs for its editors beside its scroll bar:
+    // pages scroll down only, and cut what is wider than they are. The
+    // margin right of the editors may go.
+    int widthShowingEditors() const
+    {
+        int width = 0;
+        for (int index = 0; index < count(); ++index) {
+            const auto *page = qobject_cast<const QScrollArea *>(widget(index));
+            const QWidget *content = page ? page->widget() : nullptr;
+            if (!content)
+                continue;
+            const int margin = content->layout() ? content->layout()->contentsMargins().right() : 0;
+            width = std::max(width, content->minimumSizeHint().width() - margin + 2 * page->frameWidth()
+                                        + page->verticalScrollBar()->sizeHint().width());
+        }
+        return width;
+    }
+
     // None when the page shown is no form.
     int heightShowingEditors(int editors) const
     {
@@ -142,6 +160,15 @@ int AttributeStyleEditorViewController::pageHeightShowingEditors(int editors) co
 {
     const auto *pages = static_cast<const EditorPageStack *>(m_tabView);
     return pages ? pages->heightShowingEditors(editors) : 0;
+}
+
+int AttributeStyleEditorViewController::widthShowingEditors() const
+{
+    const auto *pages = static_cast<const EditorPageStack *>(m_tabView);
+    if (!pages || !m_editorView || !m_editorView->layout())
+        return 0;
+    const QMargins margins = m_editorView->layout()->contentsMargins();
+    return std::max(m_editorView->minimumSizeHint().width(), margins.left() + pages->widthShowingEditors() + margins.right());
 }
 
 void AttributeStyleEditorViewController::loadView()

@@ -4,6 +4,7 @@
 #include "app/EXWindow.h"
 #include "app/SplitViewDelegation.h"
 #include "app/views/MainView.h"
+#include "editors/AttributeStyleEditorViewController.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/kit/SegmentedControl.h"
 #include "platform/kit/SplitView.h"
@@ -68,6 +69,8 @@ TEST_F(PanesTest, DividersStopAtTheirSmallestAndLargestPositions)
         SplitView *splitView = ui().*row.splitView;
         const int extent = splitView->isVertical() ? splitView->width() : splitView->height();
         ASSERT_GT(extent - row.fromEnd, row.smallest + 20) << row.name;
+        // From within the limits: a divider past one stays where it is.
+        move(splitView, (row.smallest + extent - row.fromEnd) / 2);
         move(splitView, row.smallest - 5);
         EXPECT_EQ(position(splitView), row.smallest) << row.name;
         move(splitView, extent - row.fromEnd + 5);
@@ -113,15 +116,22 @@ TEST_F(PanesTest, ThePreviewGrowsOnlyAsFarAsTheDomTreeGivesAndTheAttributesKeepT
     EXPECT_EQ(ui().rightPaneDomSplitView->widget(1)->height(), styleAttribute);
 }
 
-TEST_F(PanesTest, TheCodeViewKeepsFourHundredPointsAndTheRightPaneTwoHundredTen)
+TEST_F(PanesTest, TheCodeViewKeepsFourHundredPointsAndTheRightPaneTheStyleAttributesEditors)
 {
     SplitView *area = ui().centerBottomPane;
     const int width = area->width();
-    // Divider 1 stops 400 right of the left pane and 210 left of the area's end.
+    // Divider 1 stops 400 right of the left pane, and where the right pane
+    // is as wide as the style attribute's editors (at least 209) (#88).
     move(area, ui().leftBottomPane->width() + 100, 1);
     EXPECT_EQ(position(area, 1), ui().leftBottomPane->width() + 400);
+    const auto *styleAttribute =
+        ui().window->findChild<const AttributeStyleEditorViewController *>(QStringLiteral("styleAttributePanel"));
+    ASSERT_TRUE(styleAttribute);
+    const int least = std::max(209, styleAttribute->widthShowingEditors());
+    ASSERT_GT(least, 209);
     move(area, width - 150, 1);
-    EXPECT_EQ(position(area, 1), width - 210);
+    EXPECT_EQ(position(area, 1), width - area->handleWidth() - least);
+    EXPECT_EQ(ui().rightBottomPane->width(), least);
     // Divider 0 stops 400 left of the right pane.
     move(area, width, 0);
     EXPECT_EQ(position(area, 0), width - ui().rightBottomPane->width() - 400);
@@ -130,6 +140,31 @@ TEST_F(PanesTest, TheCodeViewKeepsFourHundredPointsAndTheRightPaneTwoHundredTen)
     ASSERT_TRUE(area->isSubviewCollapsed(ui().leftBottomPane));
     move(area, 300, 1);
     EXPECT_EQ(position(area, 1), 400);
+}
+
+// The projects' divider taken right squeezes the code view under its 400
+// points; a drag of the DOM tree's divider to widen the DOM tree then left
+// it narrower, the divider thrown back to the code view's limit (#88).
+TEST_F(PanesTest, ADividerPastItsLimitStaysRatherThanJumpingBackAcrossIt)
+{
+    SplitView *area = ui().centerBottomPane;
+    move(area, position(area, 1) - 60, 1);
+    move(ui().globalSplitView, position(ui().globalSplitView) + ui().mainView->width() - 360);
+    ASSERT_EQ(ui().mainView->width(), 360);
+    const int domPane = ui().rightBottomPane->width();
+    const int divider = position(area, 1);
+    move(area, divider - 30, 1);
+    EXPECT_EQ(position(area, 1), divider);
+    EXPECT_EQ(ui().rightBottomPane->width(), domPane);
+    // The other way it moves as far as its own limit.
+    move(ui().globalSplitView, position(ui().globalSplitView) - 100);
+    move(area, position(area, 1) - 60, 1);
+    EXPECT_EQ(ui().rightBottomPane->width(), domPane + 60);
+    // A collapsed pane comes back at its least size, not at the edge.
+    move(area, 0, 0);
+    ASSERT_TRUE(area->isSubviewCollapsed(ui().leftBottomPane));
+    move(area, 50, 0);
+    EXPECT_EQ(position(area, 0), 120);
 }
 
 TEST_F(PanesTest, APaneCollapsesOnlyWhenItsDividerReachesItsEdgeExceptTheCodeView)

@@ -191,6 +191,79 @@ TEST_F(InspectorPanes, DividersMovedForRoomComeBackAsTheyWereAndTheInspectorsKee
     EXPECT_EQ(changed(), "");
 }
 
+// The projects' divider taken right until the code view is narrow, then the
+// DOM tree's divider taken left to widen the DOM tree and right as far as
+// it goes: the DOM tree is never narrower than the style attribute's page
+// chooser and editors, which it used to cut ("Effec"), before and after a
+// restart (#88).
+TEST_F(InspectorPanes, TheDomTreeBesideASqueezedCodeViewKeepsTheStyleAttributeWholeAcrossARestart)
+{
+    ASSERT_NO_FATAL_FAILURE(openSite("index.html", "Harbour Lights"));
+    ASSERT_NO_FATAL_FAILURE(selectInTree("<body class=\"js\">...</body>", "Right Down Down Right Down", "intro"));
+    const auto styleAttributeWhole = [&](const char *when) {
+        SCOPED_TRACE(when);
+        const QRect pane = session.widget(QStringLiteral("rightBottomPane"));
+        const QRect chooser = session.widget(QStringLiteral("tabController"));
+        EXPECT_TRUE(pane.contains(chooser)) << text(chooser) << " in " << text(pane);
+        const QStringList editors = styleEditorsShown(session);
+        EXPECT_GE(editors.size(), 3) << editors.join(u',').toStdString() << " in " << text(pane);
+        EXPECT_GE(rowRoom(session, "domInfo"), 2);
+    };
+    styleAttributeWhole("as it opens");
+    const int domPane = session.widget(QStringLiteral("rightBottomPane")).width();
+
+    ASSERT_TRUE(dragDivider(session, QStringLiteral("globalSplitView"), 0, 0,
+                            session.widget(QStringLiteral("mainView")).width() - 360));
+    ASSERT_LE(session.widget(QStringLiteral("mainView")).width(), 361);
+    // Towards the code view under its limit: the divider stays.
+    const int divider = dividerPosition(session, QStringLiteral("centerBottomPane"), 1);
+    dragDivider(session, QStringLiteral("centerBottomPane"), 1, 0, -30, 1);
+    EXPECT_EQ(dividerPosition(session, QStringLiteral("centerBottomPane"), 1), divider);
+    EXPECT_EQ(session.widget(QStringLiteral("rightBottomPane")).width(), domPane);
+    styleAttributeWhole("widened beside the narrow code view");
+    // And to the right as far as it goes.
+    dragDivider(session, QStringLiteral("centerBottomPane"), 1, 0, 80, 1);
+    styleAttributeWhole("at its narrowest");
+    const QRect before = session.widget(QStringLiteral("rightBottomPane"));
+
+    ASSERT_TRUE(session.quit());
+    ASSERT_TRUE(session.launch(Session::Launch::Again)) << session.logTail().toStdString();
+    EXPECT_EQ(text(session.widget(QStringLiteral("rightBottomPane"))), text(before));
+    styleAttributeWhole("after a restart");
+    EXPECT_EQ(changed(), "");
+}
+
+// The window comes back shorter than the panes the last run left in it (the
+// part of the screen windows may use has shrunk): the preview keeps its
+// share of the window and the attributes and the style attribute their
+// rows, the DOM tree giving what they need (#88).
+TEST_F(InspectorPanes, AWindowTooShortForTheSavedPanesKeepsThePreviewsShareAndTheInspectorsRows)
+{
+    ASSERT_TRUE(session.quit());
+    const QSize screen = screenSize();
+    const bool large = screen.height() >= 1080;
+    // As a taller window on this screen left them.
+    ASSERT_TRUE(session.setDefault(QStringLiteral("NSWindow Frame mainWindow"),
+                                   QStringLiteral("0 0 %1 %2 0 0 %3 %4").arg(screen.width() - 302).arg(screen.height() + 200)
+                                       .arg(screen.width()).arg(screen.height())));
+    ASSERT_TRUE(session.setDefault(QStringLiteral("lastCenterPaneHeight"), large ? 600.0 : 400.0));
+    ASSERT_TRUE(session.setDefault(QStringLiteral("lastRightPaneHeight"), large ? 400.0 : 200.0));
+    ASSERT_TRUE(session.setDefault(QStringLiteral("lastAttributePaneHeight"), large ? 150.0 : 100.0));
+    ASSERT_TRUE(session.setDefault(QStringLiteral("lastStyleAttributePaneHeight"), large ? 250.0 : 180.0));
+    ASSERT_TRUE(session.launch(Session::Launch::Again)) << session.logTail().toStdString();
+    ASSERT_NO_FATAL_FAILURE(openSite("index.html", "Harbour Lights"));
+    ASSERT_NO_FATAL_FAILURE(selectInTree("<body class=\"js\">...</body>", "Right Down Down Right Down", "intro"));
+
+    const QRect window = session.widget(QStringLiteral("mainWindow"));
+    ASSERT_LE(window.bottom(), screen.height()) << text(window);
+    const QRect preview = session.widget(QStringLiteral("centerTopPane"));
+    EXPECT_GE(preview.height(), roomOnThisScreen().preview) << text(preview);
+    EXPECT_GE(rowRoom(session, "domInfo"), 2);
+    const QStringList editors = styleEditorsShown(session);
+    EXPECT_GE(editors.size(), 3) << editors.join(u',').toStdString();
+    EXPECT_EQ(changed(), "");
+}
+
 // The attribute inspector's values are edited from a double click on a value
 // or a name, and the list keeps its names whole afterwards.
 TEST_F(InspectorPanes, ADoubleClickEditsAnAttributeAndTheListStaysAtItsStart)
