@@ -252,18 +252,16 @@ private:
         }
         DOMNode *parent = const_cast<DOMNode *>(DOMNodeEx::contentParent(live));
         // What came stands before the first node after it that the page
-        // shows, wherever a page script put that one (a deck's canvas); a
-        // text or comment without a partner there (the blanks a reload
-        // leaves last in the body, what a script moved with its wrapped
-        // elements) is passed over, and with none left it goes last.
+        // shows, wherever a page script put that one (a deck's canvas); one
+        // without a partner there (the blanks a reload leaves last in the
+        // body, what a script moved with its wrapped elements or took away,
+        // as a deck's template it replaced) is passed over, and with none
+        // left it goes last.
         DOMNode *reference = nullptr;
-        for (qsizetype i = to; i < before.size() && !markup.isEmpty(); ++i) {
+        for (qsizetype i = to; i < before.size() && !markup.isEmpty() && !reference; ++i) {
             reference = liveOf(before.at(i));
-            if (reference && !isWithin(reference, gone))
-                break;
-            reference = nullptr;
-            if (!before.at(i)->isCharacterData())
-                return false;
+            if (reference && isWithin(reference, gone))
+                reference = nullptr;
         }
         for (const DOMNode *node : gone) {
             if (DOMNode *shown = liveOf(node); shown && shown->parentNode()) {

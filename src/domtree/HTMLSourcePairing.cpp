@@ -496,20 +496,31 @@ void HTMLSourcePairing::alignGap(const QList<const DOMNode *> &live, qsizetype l
     // (a table in its widget's frame, a deck's steps in its canvas): those
     // are found there, the rest paired here by kind and name.
     QList<const DOMNode *> rest;
-    if (!findWrapped(live, liveFrom, liveTo, source, sourceFrom, sourceTo, pending, rest)) {
+    QSet<const DOMNode *> wrappers;
+    if (!findWrapped(live, liveFrom, liveTo, source, sourceFrom, sourceTo, pending, rest, wrappers)) {
         align(live, liveFrom, liveTo, source, sourceFrom, sourceTo, sameKind, matches);
         return;
     }
-    const qsizetype before = matches.size();
-    align(live, liveFrom, liveTo, rest, 0, rest.size(), sameKind, matches);
-    for (qsizetype i = before; i < matches.size(); ++i)
-        matches[i].second = source.indexOf(rest.at(matches.at(i).second), sourceFrom);
+    // What the script put around the text's elements is its own: it pairs
+    // with nothing (not with an element of the text the script took away).
+    QList<const DOMNode *> liveRest;
+    QList<qsizetype> liveIndex;
+    for (qsizetype i = liveFrom; i < liveTo; ++i) {
+        if (!wrappers.contains(live.at(i))) {
+            liveRest.append(live.at(i));
+            liveIndex.append(i);
+        }
+    }
+    QList<Match> found;
+    align(liveRest, 0, liveRest.size(), rest, 0, rest.size(), sameKind, found);
+    for (const Match &match : std::as_const(found))
+        matches.append({liveIndex.at(match.first), source.indexOf(rest.at(match.second), sourceFrom)});
 }
 
 bool HTMLSourcePairing::findWrapped(const QList<const DOMNode *> &live, qsizetype liveFrom, qsizetype liveTo,
                                     const QList<const DOMNode *> &source, qsizetype sourceFrom, qsizetype sourceTo,
                                     QList<std::pair<const DOMNode *, const DOMNode *>> &pending,
-                                    QList<const DOMNode *> &rest)
+                                    QList<const DOMNode *> &rest, QSet<const DOMNode *> &wrappers)
 {
     QList<const DOMNode *> wanted;
     for (qsizetype j = sourceFrom; j < sourceTo; ++j) {
@@ -518,8 +529,10 @@ bool HTMLSourcePairing::findWrapped(const QList<const DOMNode *> &live, qsizetyp
     }
     if (wanted.isEmpty())
         return false;
-    // The elements inside the live ones here, in the order of the page.
+    // The elements inside the live ones here, in the order of the page,
+    // with the one here each lies in.
     QList<const DOMNode *> inside;
+    QList<const DOMNode *> outermost;
     for (qsizetype i = liveFrom; i < liveTo; ++i) {
         if (!live.at(i)->isElement() || m_sourceOfLive.contains(live.at(i)->nodeId()))
             continue;
@@ -531,6 +544,7 @@ bool HTMLSourcePairing::findWrapped(const QList<const DOMNode *> &live, qsizetyp
             if (!node->isElement())
                 continue;
             inside.append(node);
+            outermost.append(live.at(i));
             for (const DOMNode *child = DOMNodeEx::contentParent(node)->lastChild(); child; child = child->previousSibling())
                 stack.append(child);
         }
@@ -549,6 +563,7 @@ bool HTMLSourcePairing::findWrapped(const QList<const DOMNode *> &live, qsizetyp
         if (within)
             continue;
         taken.insert(node);
+        wrappers.insert(outermost.at(match.first));
         link(node, wanted.at(match.second));
         pending.append(std::pair<const DOMNode *, const DOMNode *>(node, wanted.at(match.second)));
     }

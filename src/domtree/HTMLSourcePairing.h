@@ -86,10 +86,11 @@ private:
                   Pending &pending);
     // Pairs source elements of a stretch with elements a page script put
     // inside the live elements of the same stretch; `rest` the source nodes
-    // left. Whether any was found.
+    // left, `wrappers` the live elements any was found in. Whether any was
+    // found.
     bool findWrapped(const QList<const DOMNode *> &live, qsizetype liveFrom, qsizetype liveTo,
                      const QList<const DOMNode *> &source, qsizetype sourceFrom, qsizetype sourceTo, Pending &pending,
-                     QList<const DOMNode *> &rest);
+                     QList<const DOMNode *> &rest, QSet<const DOMNode *> &wrappers);
     // Gives a source element left over or paired by name alone the live one
     // left over that holds its attributes.
     void takeCarriedOver(const QList<const DOMNode *> &live, const QList<const DOMNode *> &source, QList<Match> &matches);

@@ -359,8 +359,8 @@ TEST(DomTreeScriptedEditsLive, TypingAfterAMoveOfAnElementHoldingAScriptsElement
     EXPECT_TRUE(page.alerts.isEmpty()) << page.alerts.join(u' ').toStdString();
 }
 
-// A deck whose script moves its steps into a canvas of its own and marks
-// them as it goes, as presentation scripts do.
+// A deck whose script takes its template away, moves its steps into a
+// canvas of its own and marks them as it goes, as presentation scripts do.
 const QByteArray s_deckPage =
     "<!DOCTYPE html>\n"
     "<html>\n"
@@ -368,12 +368,14 @@ const QByteArray s_deckPage =
     "    <div id='deck'>\n"
     "      <div class='step' id='a'><p>A</p></div>\n"
     "      <!-- the second -->\n"
+    "      <div id='template'></div>\n"
     "      <div class='step' id='b'><p>B</p></div>\n"
     "      <div class='step' id='c'><p>C</p></div>\n"
     "    </div>\n"
     "    <script>\n"
     "      const deck = document.getElementById('deck'), canvas = document.createElement('div');\n"
     "      canvas.id = 'canvas';\n"
+    "      document.getElementById('template').remove();\n"
     "      while (deck.firstChild) canvas.appendChild(deck.firstChild);\n"
     "      deck.appendChild(canvas);\n"
     "      for (const step of canvas.querySelectorAll('.step')) step.classList.add('future');\n"
@@ -403,13 +405,14 @@ TEST(DomTreeScriptedEditsLive, TypingThatMovesAStepIntoAnotherIsFollowedInsideTh
     EXPECT_EQ(page.byId("b"), b);
     EXPECT_EQ(page.inPage(QStringLiteral("document.getElementById('b').className")), QStringLiteral("step future"));
 
-    // A step typed in before a comment the script moved along with the steps.
+    // A step typed in before a comment the script moved along with the
+    // steps and the template it took away.
     typed.replace(QStringLiteral("      <!-- the second -->"), QStringLiteral("      <div class='step' id='d'><p>D</p></div>\n      <!-- the second -->"));
     ASSERT_TRUE(page.file->setContent(typed));
     NotificationCenter::defaultCenter().postNotificationName(QStringLiteral("refreshFileContent"), &page,
                                                              {{QStringLiteral("file"), QVariant::fromValue(page.file)}});
     page.settle();
-    EXPECT_EQ(page.childIds("canvas"), QStringLiteral("a,d,b"));
+    EXPECT_EQ(page.childIds("canvas"), QStringLiteral("a,d,b")) << page.inPage(QStringLiteral("document.body.innerHTML")).toStdString();
     EXPECT_EQ(page.byId("b"), b);
     EXPECT_TRUE(page.alerts.isEmpty()) << page.alerts.join(u' ').toStdString();
 }

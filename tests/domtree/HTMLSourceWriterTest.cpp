@@ -307,7 +307,8 @@ TEST(HTMLSourcePairing, ElementsAScriptWrappedBeforeThePairingArePairedWhereThey
     // A table widget's frame around a table, a deck's canvas around its steps.
     const QString text = QStringLiteral(
         "<html><body>\n<div class=\"card\">\n  <table class=\"table\" id=\"grid\"><tr><td>1</td></tr></table>\n</div>\n"
-        "<div id=\"deck\">\n  <div class=\"step\" id=\"one\"><p>One</p></div>\n  <div class=\"step\"><p>Two</p></div>\n</div>\n"
+        "<div id=\"deck\">\n  <div class=\"step\" id=\"one\"><p>One</p></div>\n  <div class=\"step\"><p>Two</p></div>\n"
+        "  <div class=\"template\"></div>\n</div>\n"
         "<div id=\"show\">\n  <div class=\"slides\"><section>One</section></div>\n</div>\n"
         "<div id=\"show2\">\n  <div class=\"slides\"><section>Two</section></div>\n</div>\n</body></html>");
     Fixture page(text);
@@ -322,6 +323,8 @@ TEST(HTMLSourcePairing, ElementsAScriptWrappedBeforeThePairingArePairedWhereThey
     table->setAttribute(QStringLiteral("class"), QStringLiteral("table grid-ready"));
     table->setAttribute(QStringLiteral("role"), QStringLiteral("grid"));
     DOMElement *deck = page.byId("deck");
+    // The deck's script takes its template away, and puts the rest in a canvas.
+    deck->removeChild(deck->querySelector(QStringLiteral(".template")));
     DOMElementPtr canvas = page.live->createElement(QStringLiteral("div"));
     canvas->setAttribute(QStringLiteral("style"), QStringLiteral("position: absolute"));
     while (deck->firstChild())
