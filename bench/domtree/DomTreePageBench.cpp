@@ -1,17 +1,20 @@
 // The DOM tree at the size of real pages, in the whole program with the real
 // engine, offscreen. Each figure runs until what the user waits for is on the
-// screen: the rules panel rebuilt for the element, the inspector showing it,
-// the tree drawn. Every wait is on the program's signals and state.
+// screen: a selection until the inspector's attribute list and the rules
+// panel have been drawn showing the element, as the program draws them in
+// its own time. Every wait is on the program's signals, state and paints.
 //
 //   domtree_page_bench [ROUNDS]
 //       Pages whose body holds a list of 1,000 and of 8,000 items, their
-//       rounds alternating (so that each round shows its page anew), the
+//       rounds alternating (so that each round shows its page anew, with
+//       its title selected and the browser done answering what the program
+//       asked about it, as a user sees the page before choosing in it), the
 //       medians of both sizes side by side with their ratio:
 //       first pick    the first selection on the page shown, of an item
 //                     inside the closed list, as a pick in the preview makes
 //                     it: from the selection command until the inspector and
-//                     the rules panel show the item (the 0.1 s delay before
-//                     the panels are told included)
+//                     the rules panel are drawn showing the item (the 0.1 s
+//                     delay before the panels are told included)
 //       first select  the same by the tree's own selection command (as the
 //                     breadcrumb's menu gives it), on a copy of the page
 //       pick again    a pick after the list was opened and closed again
@@ -49,6 +52,7 @@
 #include "platform/web/dom/DOMDocument.h"
 #include "platform/web/dom/DOMElement.h"
 #include "platform/web/engine/ChromiumProcess.h"
+#include "platform/web/engine/WebEngineCache.h"
 #include "platform/web/engine/WebFrameMirror.h"
 #include "preview/ExWebView.h"
 #include "preview/PreviewDelegate.h"
@@ -64,6 +68,7 @@
 
 #include <QDir>
 #include <QElapsedTimer>
+#include <QEvent>
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QProcess>
@@ -122,6 +127,34 @@ void printFigure(const char *what, const std::vector<double> &values)
     std::fflush(stdout);
 }
 
+// Whether a widget was drawn while a condition held: a paint of it, as the
+// program asks for it, that came once the condition held. The paint runs
+// right after the filter, before the waiting loop looks again.
+class DrawnWhile : public QObject
+{
+public:
+    DrawnWhile(QWidget *widget, std::function<bool()> condition)
+        : m_widget(widget), m_condition(std::move(condition))
+    {
+        widget->installEventFilter(this);
+    }
+
+    bool drawn() const { return m_drawn; }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched == m_widget && event->type() == QEvent::Paint && !m_drawn)
+            m_drawn = m_condition();
+        return false;
+    }
+
+private:
+    QWidget *m_widget; // Not owned; outlives the filter.
+    std::function<bool()> m_condition;
+    bool m_drawn = false;
+};
+
 class Session : public ShellPanels
 {
 public:
@@ -143,7 +176,12 @@ public:
         File *file = openFromFileTree(*m_projects, path, m_failure);
         if (!file || !waitForPage(loads, file))
             return -1;
-        return double(timer.nsecsElapsed()) / 1e6;
+        const double elapsed = double(timer.nsecsElapsed()) / 1e6;
+        // Untimed, as a user looks at the page before choosing in it: the
+        // browser has answered what the program asked about it.
+        auto *engine = dynamic_cast<WebEngineCache *>(m_tree->document()->engineQueries());
+        waitFor([engine] { return !engine || !engine->isAsking(); }, 60000);
+        return elapsed;
     }
 
     // The item's element, and the page's title above the list.
@@ -310,11 +348,13 @@ private:
         return true;
     }
 
-    // The rules panel rebuilt for the element after the tree told it of the
-    // selection (the 0.1 s after it), the inspector showing it, and the
-    // tree drawn.
+    // The inspector's attribute list and the rules panel drawn showing the
+    // element: the panel rebuilt for it after the tree told it of the
+    // selection (the 0.1 s after it), and a paint of each that came once it
+    // showed the element.
     bool waitForShown(DOMElement *element)
     {
+        DomInfoDelegate *inspector = m_tree->domInfoDelegate();
         int rebuilds = 0;
         int rebuildsWhenTold = -1;
         const QMetaObject::Connection rebuilt =
@@ -324,26 +364,26 @@ private:
                 if (node == element)
                     rebuildsWhenTold = rebuilds;
             });
-        const bool shown = waitFor([&] {
-            DomInfoDelegate *inspector = m_tree->domInfoDelegate();
-            return rebuildsWhenTold >= 0 && rebuilds > rebuildsWhenTold && m_rules->lastSelectedElement() == element
-                   && inspector->inspectedNode() && inspector->inspectedNode()->node() == element;
-        }, 300000);
+        const auto inspected = [&] { return inspector->inspectedNode() && inspector->inspectedNode()->node() == element; };
+        const auto listed = [&] {
+            return rebuildsWhenTold >= 0 && rebuilds > rebuildsWhenTold && m_rules->lastSelectedElement() == element;
+        };
+        DrawnWhile attributesDrawn(inspector->domInfo()->viewport(), inspected);
+        DrawnWhile rulesDrawn(m_rules->outline()->viewport(), listed);
+        const bool shown = waitFor([&] { return attributesDrawn.drawn() && rulesDrawn.drawn(); }, 300000);
         QObject::disconnect(rebuilt);
         QObject::disconnect(told);
         if (!shown) {
-            DomInfoDelegate *inspector = m_tree->domInfoDelegate();
-            const DOMNode *inspected = inspector->inspectedNode() ? inspector->inspectedNode()->node() : nullptr;
-            m_failure = QStringLiteral("the element was not shown (told %1, rebuilds %2, rules of the element %3, "
-                                       "inspector on it %4)")
+            m_failure = QStringLiteral("the element was not shown (told %1, rebuilds %2, rules of the element %3 "
+                                       "drawn %4, inspector on it %5 drawn %6)")
                             .arg(rebuildsWhenTold)
                             .arg(rebuilds)
-                            .arg(m_rules->lastSelectedElement() == element)
-                            .arg(inspected == element);
+                            .arg(listed())
+                            .arg(rulesDrawn.drawn())
+                            .arg(inspected())
+                            .arg(attributesDrawn.drawn());
             return false;
         }
-        m_tree->outline()->repaint();
-        m_rules->outline()->repaint();
         return true;
     }
 

@@ -251,6 +251,8 @@ void DomTreeDelegate::expandedFile(DOMNodeEx *top)
                 m_selectionRestored = true;
                 const DOMNodeExPtr found = item->shared_from_this();
                 DelayedPerform::perform(this, "selectInExpand", {}, 0.1, [this, found] { selectInExpand(found.get()); });
+                // The page is asked at once: its answers come meanwhile (#88).
+                askAheadForRow(item);
             }
             // The ancestors of the last selection open.
             if (item->children().isEmpty() || levels >= depth || !isAtPlace(item, step.indexes, place, levels))

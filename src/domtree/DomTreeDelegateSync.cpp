@@ -13,6 +13,7 @@
 #include "platform/kit/Alert.h"
 #include "platform/web/dom/DOMDocument.h"
 #include "platform/web/dom/DOMElement.h"
+#include "platform/web/engine/WebEngineCache.h"
 #include "platform/web/engine/WebFrameMirror.h"
 #include "toolkit/RBLPopover.h"
 
@@ -251,6 +252,10 @@ void DomTreeDelegate::domNodeLists(DOMDocument *document)
         m_outlineView->setEmptyMessage({});
         m_outlineView->reloadData();
         expandItem();
+        // After what the selection found again asks: what a first selection
+        // inside a long list would wait for the browser to send (#88).
+        if (auto *engine = dynamic_cast<WebEngineCache *>(document->engineQueries()))
+            engine->askAheadForLongLists();
         if (m_outlineView->selectedRow() > 0)
             m_outlineView->scrollRowToVisible(m_outlineView->selectedRow());
         m_outlineView->verticalScrollBar()->setValue(int(m_savedScroll.y()));

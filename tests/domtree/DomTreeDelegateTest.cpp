@@ -494,14 +494,24 @@ TEST(DomTreeDelegate, APickInALongClosedListSelectsThatItemAndItsEditIsWrittenTh
     EXPECT_EQ(page.text(), QString::fromUtf8(expected));
 }
 
+// The selection found again in a new document asks the page ahead as the
+// page is shown, so that the answers come during its 0.1 s (#88).
 TEST(DomTreeDelegate, ANewDocumentOfThePageOpensOnlyTheLastSelectionsAncestorsAndSelectsItAgain)
 {
     const QByteArray html = listPage(1200);
     DomTreeHarness page(html);
     page.show(HTMLParser::parseDocument(QString::fromUtf8(html)));
     page.select(page.byId("i900"));
+    struct : FakeRulesPanel
+    {
+        void askAheadForElement(DOMNode *node) override { askedAhead.append(node); }
+        QList<DOMNode *> askedAhead;
+    } rules;
+    page.tree->setCssOutlineDelegate(&rules);
     // The page loaded again: the same text in a new document.
     page.show(HTMLParser::parseDocument(QString::fromUtf8(html)));
+    EXPECT_EQ(rules.askedAhead, QList<DOMNode *>{page.byId("i900")});
+    EXPECT_TRUE(DelayedPerform::isPending(page.tree, "selectInExpand"));
     ASSERT_TRUE(TestUtil::waitUntil([&] {
         const DOMNodeEx *row = page.tree->selectedDomNodeEx();
         return row && row->node() == page.byId("i900");
@@ -511,6 +521,7 @@ TEST(DomTreeDelegate, ANewDocumentOfThePageOpensOnlyTheLastSelectionsAncestorsAn
     EXPECT_FALSE(outline->isItemExpanded(page.rowOf(page.byId("aside"))));
     // html, head, body, h1, ul, its items and closing row, aside, </body>, </html>.
     EXPECT_EQ(outline->numberOfRows(), 1200 + 9);
+    page.tree->setCssOutlineDelegate(nullptr);
 }
 
 } // namespace DomTreeDelegateTest

@@ -382,18 +382,8 @@ void WebEngineCache::prefetch(const WebEngineQuestions &questions, std::function
     for (const auto &waiting : std::as_const(defaultsAsked))
         waiting->push_back(finish);
     const std::weak_ptr<bool> alive = m_alive;
-    for (const DOMElement *element : std::as_const(defaults)) {
-        const QString key = defaultRulesKey(*element);
-        const auto waiting = std::make_shared<std::vector<std::function<void()>>>();
-        m_defaultsAsked.insert(key, waiting);
-        fetchDefaultRules(*element, Wait::No, [this, alive, key, waiting, finish] {
-            if (!alive.expired() && m_defaultsAsked.value(key) == waiting)
-                m_defaultsAsked.remove(key);
-            finish();
-            for (const std::function<void()> &then : *waiting)
-                then();
-        });
-    }
+    for (const DOMElement *element : std::as_const(defaults))
+        askDefaultRules(*element, finish);
     if (!rest.isEmpty()) {
         if (!rest.boxes.isEmpty())
             prefetchOwnerBox(finish);

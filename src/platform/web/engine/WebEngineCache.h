@@ -60,6 +60,18 @@ public:
     // box and matching rules, the given media queries and value pairs.
     void prefetchElement(const DOMElement &element, const QStringList &mediaQueries,
                          const QList<std::pair<QString, QString>> &values, std::function<void()> done = {});
+    // Once the questions on their way are answered, asks the browser's
+    // default rules of the first item of each long list of the document:
+    // each element with kLongList element children or more, in the
+    // document's order, kItemsAskedAhead children in all. The browser
+    // answers about a node only once it has sent the program that node with
+    // all its siblings, which for a list of thousands takes it longer than
+    // the selection's 0.1 s (#88). Asked as the page is shown, a first
+    // selection inside the list finds the rules of its kind, or at least the
+    // browser's node ids, at hand.
+    static constexpr int kLongList = 500;
+    static constexpr int kItemsAskedAhead = 20000;
+    void askAheadForLongLists();
 
     // After a change of the document or its style sheets. A change of a
     // rule's declarations alone keeps the elements' matched rules, which it
@@ -98,6 +110,8 @@ public:
 
     // Whether the answers of these questions are at hand.
     bool hasAnswers(const WebEngineQuestions &questions) const;
+    // Whether questions are on their way to the page or the browser.
+    bool isAsking() const { return !m_asked.isEmpty() || !m_defaultsAsked.isEmpty(); }
     // The page left questions unanswered past their time-out and has not
     // answered since: asking again would only wait again, and a question
     // nobody foresaw gets no answer at once instead of blocking.
@@ -143,6 +157,10 @@ private:
     // browser reports them, in cascade order (WebEngineCacheDefaults.cpp).
     enum class Wait { No, Yes };
     void fetchDefaultRules(const DOMElement &element, Wait wait, std::function<void()> done);
+    // The same in the background, kept as on its way until it is answered.
+    void askDefaultRules(const DOMElement &element, std::function<void()> done);
+    // Runs then once every question now on its way is answered.
+    void afterPending(std::function<void()> then);
     static QList<DOMMatchedRule> defaultRulesOf(const QJsonObject &matchedStyles);
     static QString defaultRulesKey(const DOMElement &element);
     const QList<DOMMatchedRule> *knownDefaultRules(const DOMElement &element);

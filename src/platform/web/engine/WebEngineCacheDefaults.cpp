@@ -12,6 +12,7 @@
 #include "platform/web/cssom/DOMCSSRuleList.h"
 #include "platform/web/cssom/UserAgentStyleSheet.h"
 #include "platform/web/dom/DOMAttr.h"
+#include "platform/web/dom/DOMDocument.h"
 #include "platform/web/dom/DOMElement.h"
 
 #include <QJsonArray>
@@ -91,6 +92,79 @@ QList<DOMMatchedRule> WebEngineCache::defaultRulesOf(const QJsonObject &matchedS
         rules.append({tableRuleId(selector), selector + QStringLiteral(" { ") + declarations.join(QLatin1Char(' ')) + QStringLiteral(" }")});
     }
     return rules;
+}
+
+void WebEngineCache::askDefaultRules(const DOMElement &element, std::function<void()> done)
+{
+    const QString key = defaultRulesKey(element);
+    const auto waiting = std::make_shared<std::vector<std::function<void()>>>();
+    m_defaultsAsked.insert(key, waiting);
+    const std::weak_ptr<bool> alive = m_alive;
+    fetchDefaultRules(element, Wait::No, [this, alive, key, waiting, done] {
+        if (!alive.expired() && m_defaultsAsked.value(key) == waiting)
+            m_defaultsAsked.remove(key);
+        done();
+        for (const std::function<void()> &then : *waiting)
+            then();
+    });
+}
+
+void WebEngineCache::afterPending(std::function<void()> then)
+{
+    const auto left = std::make_shared<qsizetype>(1);
+    const auto step = [left, then] {
+        if (--*left == 0)
+            then();
+    };
+    for (const std::shared_ptr<Asked> &ask : std::as_const(m_asked)) {
+        ++*left;
+        ask->waiting.push_back(step);
+    }
+    for (const auto &waiting : std::as_const(m_defaultsAsked)) {
+        ++*left;
+        waiting->push_back(step);
+    }
+    step();
+}
+
+void WebEngineCache::askAheadForLongLists()
+{
+    DOMDocument *document = m_frame.document();
+    if (!document || m_silent)
+        return;
+    // The lists in the document's order, each whole or not at all.
+    QList<DOMElementPtr> firstItems;
+    int left = kItemsAskedAhead;
+    QList<DOMNode *> pending{document};
+    while (!pending.isEmpty()) {
+        DOMNode *node = pending.takeLast();
+        const qsizetype before = pending.size();
+        for (DOMNode *child = node->lastChild(); child; child = child->previousSibling()) {
+            if (child->isElement())
+                pending.append(child);
+        }
+        const int items = int(pending.size() - before);
+        if (items >= kLongList && items <= left) {
+            firstItems.append(static_cast<DOMElement *>(pending.constLast())->sharedAs<DOMElement>());
+            left -= items;
+        }
+    }
+    if (firstItems.isEmpty())
+        return;
+    // After what the page's first selection asked: its answers do not wait
+    // for the lists.
+    const std::weak_ptr<bool> alive = m_alive;
+    afterPending([this, alive, firstItems] {
+        if (alive.expired() || m_silent)
+            return;
+        for (const DOMElementPtr &item : firstItems) {
+            // The page may have gone on to another document, or taken the item out.
+            if (item->ownerDocument() != m_frame.document() || !item->isConnected() || knownDefaultRules(*item)
+                || m_defaultsAsked.contains(defaultRulesKey(*item)))
+                continue;
+            askDefaultRules(*item, [] {});
+        }
+    });
 }
 
 void WebEngineCache::fetchDefaultRules(const DOMElement &element, Wait wait, std::function<void()> done)

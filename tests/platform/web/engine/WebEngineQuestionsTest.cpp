@@ -721,4 +721,35 @@ TEST(WebEngineQuestions, ElementsOfAKindShareTheBrowsersDefaultRules)
     EXPECT_NE(defaults(QStringLiteral("box")), defaults(QStringLiteral("text")));
 }
 
+// The browser sends the program an item of a list only with all the others:
+// the default rules of a long list's first item are asked ahead, after the
+// questions on their way, and a question inside the list later finds them;
+// a short list is left to its first question (#88).
+TEST(WebEngineQuestions, TheDefaultRulesOfALongListAreAskedAheadAfterTheQuestionsOnTheirWay)
+{
+    QByteArray html = "<!DOCTYPE html><html><body><p id=\"para\">p</p><ol id=\"short\"><li>a</li><li>b</li></ol><ul>";
+    for (int i = 0; i < WebEngineCache::kLongList; ++i)
+        html += "<li class=\"item\" id=\"i" + QByteArray::number(i) + "\">" + QByteArray::number(i) + "</li>";
+    const auto fixture = loadedFixture(html + "</ul></body></html>");
+    ASSERT_TRUE(fixture);
+    DOMDocument *document = fixture->mainFrame().document();
+    WebEngineCache *engine = fixture->mainFrame().engine();
+    const SentCommands browserAsked(QStringLiteral("CSS.getMatchedStylesForNode"));
+    const auto matchedRulesOf = [&](const char *id) {
+        WebEngineQuestions questions;
+        questions.matchedRules.append({document->getElementById(QString::fromLatin1(id)), QString()});
+        return questions;
+    };
+    int askedWhenAnswered = -1;
+    engine->prefetch(matchedRulesOf("para"), [&] { askedWhenAnswered = browserAsked.count(); });
+    engine->askAheadForLongLists();
+    ASSERT_TRUE(TestUtil::waitUntil([&] { return browserAsked.count() == 2; }));
+    EXPECT_EQ(askedWhenAnswered, 1);
+    bool answered = false;
+    engine->prefetch(matchedRulesOf("i300"), [&] { answered = true; });
+    ASSERT_TRUE(TestUtil::waitUntil([&] { return answered; }));
+    EXPECT_FALSE(document->getNonAuthorMatchedCSSRules(document->getElementById(QStringLiteral("i300")), QString()).isEmpty());
+    EXPECT_EQ(browserAsked.count(), 2);
+}
+
 } // namespace WebEngineQuestionsTest
