@@ -445,6 +445,7 @@ void HTMLSourcePairing::descend(const DOMNode *live, const DOMNode *source)
             sourceFrom = anchor.second + 1;
         }
         takeCarriedOver(liveChildren, sourceChildren, matches);
+        reuniteByText(liveChildren, sourceChildren, matches);
         for (const Match &match : std::as_const(matches)) {
             const DOMNode *liveChild = liveChildren.at(match.first);
             const DOMNode *sourceChild = sourceChildren.at(match.second);
@@ -656,4 +657,90 @@ void HTMLSourcePairing::takeCarriedOver(const QList<const DOMNode *> &live, cons
         if (only.at(a) >= 0 && could.at(only.at(a)) == 1)
             matches.append({std::exchange(left[only.at(a)], -1), alone.at(a)});
     }
+}
+
+void HTMLSourcePairing::reuniteByText(const QList<const DOMNode *> &live, const QList<const DOMNode *> &source,
+                                      QList<Match> &matches)
+{
+    // An element of the text left over, or paired with one that reads
+    // another text, goes to the element that reads its text and holds what
+    // the text gives it, of those left over or paired so too: the rows a
+    // script sorted that the alignment's order could not keep.
+    // Most children stand paired with their like, and none is left over.
+    {
+        std::vector<bool> livePaired(size_t(live.size()), false);
+        std::vector<bool> sourcePaired(size_t(source.size()), false);
+        bool alike = true;
+        for (const Match &match : std::as_const(matches)) {
+            livePaired[size_t(match.first)] = true;
+            sourcePaired[size_t(match.second)] = true;
+            alike = alike && (!live.at(match.first)->isElement() || sameNode(live.at(match.first), source.at(match.second)));
+        }
+        const auto leftOver = [](const QList<const DOMNode *> &nodes, const std::vector<bool> &paired) {
+            for (qsizetype i = 0; i < nodes.size(); ++i) {
+                if (!paired[size_t(i)] && nodes.at(i)->isElement())
+                    return true;
+            }
+            return false;
+        };
+        if (alike && (!leftOver(live, livePaired) || !leftOver(source, sourcePaired)))
+            return;
+    }
+    QHash<qsizetype, QString> liveTexts;
+    QHash<qsizetype, QString> sourceTexts;
+    const auto textOf = [](QHash<qsizetype, QString> &texts, const QList<const DOMNode *> &nodes, qsizetype i) -> const QString & {
+        auto found = texts.find(i);
+        if (found == texts.end())
+            found = texts.insert(i, nodes.at(i)->textContent().simplified());
+        return found.value();
+    };
+    QHash<qsizetype, qsizetype> partnerOfLive;
+    QHash<qsizetype, qsizetype> partnerOfSource;
+    for (const Match &match : std::as_const(matches)) {
+        partnerOfLive.insert(match.first, match.second);
+        partnerOfSource.insert(match.second, match.first);
+    }
+    // Alike in every attribute, a pair stands as the alignment made it.
+    const auto astray = [&](qsizetype liveIndex, qsizetype sourceIndex) {
+        return !sameNode(live.at(liveIndex), source.at(sourceIndex))
+               && textOf(liveTexts, live, liveIndex) != textOf(sourceTexts, source, sourceIndex);
+    };
+    QList<qsizetype> looseLive;
+    for (qsizetype i = 0; i < live.size(); ++i) {
+        if (live.at(i)->isElement() && (!partnerOfLive.contains(i) || astray(i, partnerOfLive.value(i))))
+            looseLive.append(i);
+    }
+    QList<qsizetype> looseSource;
+    for (qsizetype j = 0; j < source.size(); ++j) {
+        if (source.at(j)->isElement() && (!partnerOfSource.contains(j) || astray(partnerOfSource.value(j), j)))
+            looseSource.append(j);
+    }
+    if (looseLive.isEmpty() || looseSource.isEmpty() || looseLive.size() * looseSource.size() > 200'000)
+        return;
+    bool changed = false;
+    for (const qsizetype j : std::as_const(looseSource)) {
+        const QString &text = textOf(sourceTexts, source, j);
+        if (text.isEmpty())
+            continue;
+        for (qsizetype &i : looseLive) {
+            if (i < 0 || textOf(liveTexts, live, i) != text || !carries(live.at(i), source.at(j)))
+                continue;
+            // Their partners until now go loose.
+            if (const auto was = partnerOfSource.constFind(j); was != partnerOfSource.cend())
+                partnerOfLive.remove(was.value());
+            if (const auto was = partnerOfLive.constFind(i); was != partnerOfLive.cend())
+                partnerOfSource.remove(was.value());
+            partnerOfLive.insert(i, j);
+            partnerOfSource.insert(j, i);
+            i = -1;
+            changed = true;
+            break;
+        }
+    }
+    if (!changed)
+        return;
+    matches.clear();
+    for (auto it = partnerOfLive.cbegin(); it != partnerOfLive.cend(); ++it)
+        matches.append({it.key(), it.value()});
+    std::sort(matches.begin(), matches.end());
 }

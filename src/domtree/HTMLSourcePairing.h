@@ -94,6 +94,9 @@ private:
     // Gives a source element left over or paired by name alone the live one
     // left over that holds its attributes.
     void takeCarriedOver(const QList<const DOMNode *> &live, const QList<const DOMNode *> &source, QList<Match> &matches);
+    // Gives an element of the text left over, or paired with one that reads
+    // another text, the one that reads its text and holds its attributes.
+    static void reuniteByText(const QList<const DOMNode *> &live, const QList<const DOMNode *> &source, QList<Match> &matches);
     void markTextParts(const QList<const DOMNode *> &liveChildren);
     void link(const DOMNode *live, const DOMNode *source);
     QList<const DOMNode *> spliceableChildren(const DOMNode *source) const;

@@ -487,6 +487,40 @@ TEST(HTMLSourcePairing, BlanksARemovalLeftSideBySideDrawNoElementFromItsText)
     }
 }
 
+TEST(HTMLSourcePairing, RowsAScriptSortedAndPagedArePairedWithTheirOwnTextsWhereSomeKeepTheirOrder)
+{
+    // The script shows the first page of the rows sorted by name: some stand
+    // in the order of the text, the others out of it.
+    QString text = QStringLiteral("<html><body><table><tbody>\n");
+    for (const char *name : {"h", "c", "a", "g", "b", "f", "d", "e"})
+        text += QStringLiteral("  <tr><td>%1</td><td>1</td></tr>\n").arg(QLatin1String(name));
+    text += QStringLiteral("</tbody></table></body></html>");
+    Fixture page(text);
+    DOMNode *body = page.live->querySelector(QStringLiteral("tbody"));
+    QList<DOMElement *> rows;
+    for (DOMNode *child = body->firstChild(); child; child = child->nextSibling()) {
+        if (child->isElement())
+            rows.append(static_cast<DOMElement *>(child));
+    }
+    for (DOMElement *row : rows)
+        body->removeChild(row);
+    std::sort(rows.begin(), rows.end(), [](const DOMElement *a, const DOMElement *b) { return a->textContent() < b->textContent(); });
+    for (qsizetype i = 0; i < 4; ++i) {
+        rows.at(i)->setAttribute(QStringLiteral("class"), i % 2 ? QStringLiteral("even") : QStringLiteral("odd"));
+        body->appendChild(rows.at(i)->shared_from_this());
+    }
+    page.refresh();
+
+    page.pairing.pair(text, *page.live);
+    ASSERT_TRUE(page.pairing.isPaired());
+    for (qsizetype i = 0; i < 4; ++i) {
+        const DOMNode *source = page.pairing.sourceOf(rows.at(i));
+        ASSERT_TRUE(source) << rows.at(i)->textContent().toStdString();
+        EXPECT_EQ(source->textContent(), rows.at(i)->textContent());
+    }
+    EXPECT_EQ(page.write(), text);
+}
+
 } // namespace HTMLSourceWriterTest
 
 namespace HTMLSourceWriterMinifiedTest {
