@@ -21,18 +21,24 @@ public:
         m_delayDue = now + (immediate ? s_immediateMs : s_delayMs);
         if (m_timeoutDue < 0)
             m_timeoutDue = now + (immediate ? s_immediateMs : s_timeoutMs);
+        m_immediate = m_immediate || immediate;
         return dueAt();
     }
     bool isPending() const { return m_delayDue >= 0; }
+    // Whether the refresh pending follows the program's own edits, not only
+    // the page's mutations (a clock a page script ticks).
+    bool isImmediate() const { return isPending() && m_immediate; }
     qint64 dueAt() const { return isPending() ? qMin(m_delayDue, m_timeoutDue) : -1; }
     // The refresh ran: both timers are off.
     void fired()
     {
         m_delayDue = -1;
         m_timeoutDue = -1;
+        m_immediate = false;
     }
 
 private:
     qint64 m_delayDue = -1;
     qint64 m_timeoutDue = -1;
+    bool m_immediate = false;
 };

@@ -211,6 +211,7 @@ public:
     void lazyRefreshStyleManager();
     void lazyAttributeModify();
     bool isDomModifyPending() const { return m_coalescer.isPending(); }
+    bool isOwnDomModifyPending() const { return m_coalescer.isImmediate(); }
 
     // --- Outline (DomTreeDelegateOutline.cpp) ------------------------------------------------
     int numberOfChildrenOfItem(OutlineView *outlineView, void *item) override;

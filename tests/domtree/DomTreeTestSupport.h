@@ -109,10 +109,11 @@ public:
     }
     QString text() const { return file->content().value_or(QString()); }
     // Whether a step's work is done: no write queued, no refresh of the tree
-    // nor other deferred call of the panel or the undo manager pending.
+    // after the program's edits nor other deferred call of the panel or the
+    // undo manager pending (a page script's clock keeps a refresh coming).
     bool idle() const
     {
-        return batcher.operations().isEmpty() && !tree->isDomModifyPending() && !TestUtil::hasShortDelayedCall(tree)
+        return batcher.operations().isEmpty() && !tree->isOwnDomModifyPending() && !TestUtil::hasShortDelayedCall(tree)
             && !TestUtil::hasShortDelayedCall(inspector) && !TestUtil::hasShortDelayedCall(&batcher)
             && !TestUtil::hasShortDelayedCall(&undo);
     }
