@@ -28,7 +28,7 @@
 
 namespace {
 
-// A stamp younger than this leaves a code-view change unstamped.
+// A stamp younger than this leaves another code-view change unstamped.
 constexpr qint64 kRestampIntervalMs = 100;
 
 using ShellPrivate::fileOf;
@@ -88,7 +88,9 @@ void ProjectDelegate::stampChangeReason(File *node, int reason, bool throttle)
 {
     const qint64 now = QDateTime::currentMSecsSinceEpoch();
     const auto stamp = m_changeStamps.constFind(node->path());
-    if (throttle && stamp != m_changeStamps.constEnd() && now - *stamp < kRestampIntervalMs)
+    // Only the same reason is left unstamped: typing right after another
+    // view's change is still the code view's.
+    if (throttle && node->lastContentChangeReason() == reason && stamp != m_changeStamps.constEnd() && now - *stamp < kRestampIntervalMs)
         return;
     node->setLastContentChangeReason(reason);
     m_changeStamps.insert(node->path(), now);

@@ -879,6 +879,8 @@ private:
     void watchUndoManager();
     void registerWrittenSources(File *file, const std::shared_ptr<StyleSheetSource> &undoTo,
                                 const std::shared_ptr<StyleSheetSource> &redoTo);
+    // Undo and Redo of a write change the text as the panel's own edit did.
+    void registerChangeReason(File *file);
     void realignAfterUndo();
     // The file's source is dropped when the file goes.
     void forgetWhenGone(File *file);

@@ -4,6 +4,7 @@
 #include "CSSOutlineDelegate.h"
 
 #include "CSSRule.h"
+#include "StyleSheetPairing.h"
 #include "StyleSheetSource.h"
 #include "StyleSheetWriter.h"
 
@@ -12,12 +13,14 @@
 #include "platform/foundation/Log.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/kit/Alert.h"
+#include "platform/web/cssom/DOMCSSStyleSheet.h"
 #include "stylesheet/StringCSSValue.h"
 #include "stylesheet/StyleSheetParser.h"
 #include "toolkit/OutlineViewEx.h"
 #include "toolkit/RBLPopover.h"
 #include "workspace/File.h"
 #include "workspace/ProjectUtil.h"
+#include "workspace/StyleSheetAddress.h"
 
 #include <QScrollBar>
 
@@ -211,6 +214,18 @@ void CSSOutlineDelegate::readAgain(File *file, const QString &why)
 void CSSOutlineDelegate::keepLiveRulesOf(const File *file, const QList<StyleDeclarationPtr> &readOver)
 {
     m_liveRulesOfItems.removeIf([](const auto &entry) { return entry.value().item.expired() || entry.value().rule.expired(); });
+    // The pairings are brought up to the items read over first: one the
+    // panel made since they were last asked (a rule it created) has its rule
+    // too, which its undo takes out of the page.
+    for (const DOMCSSStyleSheetPtr &sheet : sheetsInOrder()) {
+        if (sheet->href().isEmpty() || !StyleSheetAddress::names(sheet->href(), *file))
+            continue;
+        std::shared_ptr<StyleSheetPairing> &pairing = m_pairings[sheet.get()];
+        if (pairing && pairing->file() == file)
+            pairing->update(readOver);
+        else
+            pairing = std::make_shared<StyleSheetPairing>(sheet, const_cast<File *>(file), readOver);
+    }
     for (const StyleDeclarationPtr &item : readOver) {
         if (const DOMCSSRulePtr rule = item->type() == RuleType::Comment ? nullptr : pairedRuleOf(file, item.get()))
             keepLiveRule(item, rule);
@@ -377,6 +392,21 @@ void CSSOutlineDelegate::registerWrittenSources(File *file, const std::shared_pt
         });
 }
 
+void CSSOutlineDelegate::registerChangeReason(File *file)
+{
+    // The page takes the step back through its rules, as it took the edit:
+    // a save needs no reload to show the text, whoever changed it before
+    // (typing undone before this step is, would otherwise still be named).
+    QPointer<File> target = file;
+    if (InspectUndoManager *undo = undoManager())
+        undo->prepareWithInvocationTarget(file, [this, target] {
+            if (!target)
+                return;
+            target->setLastContentChangeReason(File::RulesPanelChange);
+            registerChangeReason(target);
+        });
+}
+
 QList<StyleDeclarationPtr> CSSOutlineDelegate::styleDeclarationsOf(File *file)
 {
     if (!file)
@@ -476,6 +506,7 @@ bool CSSOutlineDelegate::rewriteSytleFile(File *file, bool save)
             if (undo) {
                 registerWrittenSources(file, previous, gained.source);
                 registerItemPlaces(undo, this, file, moved, moved.now());
+                registerChangeReason(file);
             }
             m_sources.insert(file, gained.source);
             file->setLastContentChangeReason(File::RulesPanelChange);
@@ -547,8 +578,10 @@ bool CSSOutlineDelegate::rewriteSytleFile(File *file, bool save)
             undo->reserveRefusalAtEndOfRunLoop();
         return false;
     }
-    if (changed)
+    if (changed) {
+        registerChangeReason(file);
         Q_EMIT styleSheetWritten(file);
+    }
 
     const bool writes = save && (file->isLocalFile() ? settings.overrideCSS : file->isModified());
     if (!writes)

@@ -2,9 +2,12 @@
 
 #include "WebTestFixture.h"
 
+#include "app/BlockSheet.h"
 #include "app/EXWindow.h"
 #include "app/FileViewController.h"
+#include "app/MainInterface.h"
 #include "code/CodeView.h"
+#include "cssrules/CSSOutlineDelegate.h"
 #include "domtree/DomTreeDelegate.h"
 #include "foundation/InspectUndoManager.h"
 #include "platform/foundation/UserDefaults.h"
@@ -16,6 +19,7 @@
 #include "platform/web/engine/WebPage.h"
 #include "preview/ExWebView.h"
 #include "preview/PreviewDelegate.h"
+#include "stylesheet/StyleDeclaration.h"
 
 #include <QTest>
 
@@ -30,7 +34,8 @@ namespace {
 
 const QByteArray kPage = "<!DOCTYPE html>\n<html>\n<head>\n  <link rel=\"stylesheet\" href=\"css/site.css?v=1\">\n</head>\n"
                          "<body>\n  <p id=\"note\" class=\"card\">Note</p>\n  <div id=\"box\">Box</div>\n</body>\n</html>\n";
-const QByteArray kSheet = ".card {\n  color: rgb(0, 0, 255);\n}\n@media screen {\n  #box {\n    padding-left: 4px;\n  }\n}\n";
+const QByteArray kSheet = ".card {\n  color: rgb(0, 0, 255);\n}\n@media screen {\n  #box {\n    padding-left: 4px;\n  }\n}\n"
+                          "@keyframes pulse {\n  0% {\n    opacity: 1;\n  }\n  100% {\n    opacity: 0.5;\n  }\n}\n";
 
 class SheetTyping : public WorkspaceTest
 {
@@ -88,6 +93,41 @@ protected:
         return sheet ? sheet->cssRules().item(index) : nullptr;
     }
 
+    File *sheet() const { return node("site/css/site.css"); }
+    CSSOutlineDelegate *rules() const { return dynamic_cast<CSSOutlineDelegate *>(delegate->cssOutlineDelegate()); }
+    bool sheetHolds(const char *text) const
+    {
+        return TestUtil::waitUntil([&] { return sheet()->currentContent().value_or(QString()).contains(QLatin1String(text)); });
+    }
+    void typeAfter(const char *text, const QString &typed)
+    {
+        CodeView *view = codeViewAfter("site/css/site.css", QString::fromLatin1(text));
+        ASSERT_TRUE(view);
+        keys(view, typed);
+    }
+
+    // Undo of everything gives the page and the sheet back as loaded, and a
+    // save writes the sheet's bytes without loading the page again or
+    // covering the rules panel.
+    void undoAllAndSave()
+    {
+        for (int i = 0; i < 200 && undo()->canUndo(); ++i) {
+            undo()->undo();
+            TestUtil::spin(2);
+        }
+        ASSERT_EQ(sheet()->currentContent(), QString::fromUtf8(kSheet));
+        EXPECT_TRUE(pageShows(QStringLiteral("rgb(0, 0, 255)|4px|0px"))) << shown().toStdString();
+        EXPECT_TRUE(TestUtil::waitUntil([&] { return document->styleSheets().item(0)->cssRules().length() == 3; }));
+        int loads = 0;
+        QObject::connect(preview->webview()->webPage(), &WebPage::loadStarted, preview, [&loads] { ++loads; });
+        delegate->save();
+        TestUtil::spin(500);
+        EXPECT_EQ(loads, 0);
+        EXPECT_FALSE(delegate->ui().cssUIBlock->isActive());
+        EXPECT_EQ(TestUtil::readFile(path("site/css/site.css")), kSheet);
+        EXPECT_EQ(domTree->document(), document);
+    }
+
     PreviewDelegate *preview = nullptr;
     DomTreeDelegate *domTree = nullptr;
     DOMDocument *document = nullptr;
@@ -122,7 +162,7 @@ TEST_F(SheetTyping, TypingIntoTheSheetsCodeViewReachesThePageAtOnceAndSoDoUndoAn
     EXPECT_EQ(domTree->document(), document);
     EXPECT_EQ(liveRule(0), card);
     EXPECT_EQ(liveRule(1), media);
-    EXPECT_TRUE(TestUtil::waitUntil([&] { return document->styleSheets().item(0)->cssRules().length() == 3; }));
+    EXPECT_TRUE(TestUtil::waitUntil([&] { return document->styleSheets().item(0)->cssRules().length() == 4; }));
 
     for (int i = 0; i < 200 && undo()->canUndo(); ++i) {
         undo()->undo();
@@ -137,6 +177,40 @@ TEST_F(SheetTyping, TypingIntoTheSheetsCodeViewReachesThePageAtOnceAndSoDoUndoAn
     EXPECT_TRUE(pageShows(typed)) << shown().toStdString();
     EXPECT_EQ(domTree->document(), document);
     EXPECT_EQ(liveRule(0), card);
+}
+
+// A rule created before typing: its undo takes it out of the page again.
+// The page kept it, its rule looked for in a pairing of the sheet made
+// before the rule was.
+TEST_F(SheetTyping, ARuleCreatedBeforeTypingIsTakenOutOfThePageByItsUndo)
+{
+    ASSERT_TRUE(pageShows(QStringLiteral("rgb(0, 0, 255)|4px|0px"))) << shown().toStdString();
+    rules()->createSelector(QStringLiteral("div"), QStringLiteral("margin-top: 5px;"), sheet(), nullptr);
+    ASSERT_TRUE(pageShows(QStringLiteral("rgb(0, 0, 255)|4px|5px"))) << shown().toStdString();
+    ASSERT_TRUE(sheetHolds("margin-top: 5px"));
+    ASSERT_NO_FATAL_FAILURE(typeAfter("padding-left: ", QStringLiteral("\x7f" "9")));
+    ASSERT_TRUE(pageShows(QStringLiteral("rgb(0, 0, 255)|9px|5px"))) << shown().toStdString();
+    ASSERT_NO_FATAL_FAILURE(undoAllAndSave());
+}
+
+// A keyframe renamed before typing: once both are undone the page shows the
+// text through its rules, and a save loads nothing again. The save
+// reloaded the page, the keyframe's undo taken for the typing before it,
+// which the page lacked.
+TEST_F(SheetTyping, AKeyframeRenamedBeforeTypingIsUndoneWithoutAReloadAtTheSave)
+{
+    ASSERT_TRUE(pageShows(QStringLiteral("rgb(0, 0, 255)|4px|0px"))) << shown().toStdString();
+    StyleDeclarationPtr pulse;
+    for (const StyleDeclarationPtr &item : sheet()->styleDeclarations().value_or(QList<StyleDeclarationPtr>())) {
+        if (item->type() == RuleType::Keyframes)
+            pulse = item;
+    }
+    ASSERT_TRUE(pulse);
+    rules()->changeKeyframeNameIn(pulse, sheet()->getMediaChildren(*pulse).first(), CSSOutlineDelegate::createNewKeyframe(QStringLiteral("13%")));
+    ASSERT_TRUE(sheetHolds("13% {"));
+    ASSERT_NO_FATAL_FAILURE(typeAfter("padding-left: ", QStringLiteral("\x7f" "9")));
+    ASSERT_TRUE(pageShows(QStringLiteral("rgb(0, 0, 255)|9px|0px"))) << shown().toStdString();
+    ASSERT_NO_FATAL_FAILURE(undoAllAndSave());
 }
 
 } // namespace SheetTypingInWindowTest

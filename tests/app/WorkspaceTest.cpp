@@ -609,6 +609,9 @@ TEST_F(Workspace, TheSheetsFollowWhetherThePageIsBehindItsFiles)
     EXPECT_EQ(sheet->lastContentChangeReason(), File::RulesPanelChange);
     TestUtil::spin(50);
     EXPECT_FALSE(ui.cssUIBlock->isActive());
+    // Typing right after it is the code view's change all the same.
+    QTest::keyClicks(code, QStringLiteral(" "));
+    EXPECT_EQ(sheet->lastContentChangeReason(), File::CodeViewChange);
     delegate->setCssOutlineDelegate(nullptr);
 
     // A page that reads as modified with no change pending covers the DOM side.
