@@ -1014,11 +1014,84 @@
         return scratchStyle.element.sheet;
     }
 
+    // Whether the engine's text of a style loses values: a shorthand written
+    // with var() beside another longhand of it reads back as longhands with
+    // no value ("margin-top: ;"), which no text can give again.
+    function losesValues(style) {
+        const text = ' ' + style.cssText;
+        for (const name of style) {
+            if (style.getPropertyValue(name) === '' && text.indexOf(' ' + name + ': ;') >= 0)
+                return true;
+        }
+        return false;
+    }
+
+    // The declarations of the new text that read as the style does, found
+    // among its innermost blocks that use var() or env() (read once a text):
+    // null where none does.
+    function declarationsOf(next, changes) {
+        if (!changes.sources) {
+            changes.sources = new Map();
+            const probe = scratchStyle.element.ownerDocument.createElement('div').style;
+            for (const block of innermostBlocks(changes.text)) {
+                if (!/var\(|env\(/i.test(block))
+                    continue;
+                probe.cssText = block;
+                if (!changes.sources.has(probe.cssText))
+                    changes.sources.set(probe.cssText, block);
+            }
+        }
+        const found = changes.sources.get(next.cssText);
+        return found === undefined ? null : found;
+    }
+
+    // The text of every block of a style sheet's text that holds no other
+    // block, in their order; comments and strings are passed over.
+    function innermostBlocks(text) {
+        const blocks = [];
+        const open = [];
+        for (let i = 0; i < text.length; ++i) {
+            const c = text[i];
+            if (c === '/' && text[i + 1] === '*') {
+                const end = text.indexOf('*/', i + 2);
+                if (end < 0)
+                    break;
+                i = end + 1;
+            } else if (c === '"' || c === "'") {
+                for (++i; i < text.length && text[i] !== c && text[i] !== '\n'; ++i) {
+                    if (text[i] === '\\')
+                        ++i;
+                }
+            } else if (c === '\\') {
+                ++i;
+            } else if (c === '{') {
+                if (open.length)
+                    open[open.length - 1].inner = false;
+                open.push({at: i, inner: true});
+            } else if (c === '}' && open.length) {
+                const block = open.pop();
+                if (block.inner)
+                    blocks.push(text.slice(block.at + 1, i));
+            }
+        }
+        return blocks;
+    }
+
     // A style takes the declarations of another. Its text alone can differ:
     // the engine writes some shorthands so that they read back otherwise
     // ("transition: 1s; transition-property: a, b" gives three durations
-    // read back), so each longhand is set where it still differs.
-    function followStyle(live, next) {
+    // read back), so each longhand is set where it still differs. Where the
+    // engine's text loses values, the style takes the declarations as the
+    // new text has them.
+    function followStyle(live, next, changes) {
+        if (changes && changes.text !== undefined && losesValues(next)) {
+            const declarations = declarationsOf(next, changes);
+            if (declarations !== null) {
+                live.cssText = declarations;
+                if (live.cssText === next.cssText)
+                    return;
+            }
+        }
         if (live.cssText !== next.cssText)
             live.cssText = next.cssText;
         const names = new Set(Array.from(next));
@@ -1038,12 +1111,12 @@
 
     // A rule inserted from the text of another takes its declarations, and
     // those of the rules inside it.
-    function followInserted(live, next) {
+    function followInserted(live, next, changes) {
         if (live.style && next.style)
-            followStyle(live.style, next.style);
+            followStyle(live.style, next.style, changes);
         if (live.cssRules && next.cssRules && live.cssRules.length === next.cssRules.length) {
             for (let i = 0; i < live.cssRules.length; ++i)
-                followInserted(live.cssRules[i], next.cssRules[i]);
+                followInserted(live.cssRules[i], next.cssRules[i], changes);
         }
     }
 
@@ -1097,7 +1170,7 @@
             return false;
         }
         if (live.style && next.style)
-            followStyle(live.style, next.style);
+            followStyle(live.style, next.style, changes);
         if (live.cssRules && next.cssRules && live.insertRule)
             followRules(live, next.cssRules, changes);
         changes.touched.add(live);
@@ -1140,7 +1213,7 @@
         const insert = function (k) {
             if (attempt(function () {
                 parent.insertRule(now[k], at);
-                followInserted(live[at], next[p + k]);
+                followInserted(live[at], next[p + k], changes);
             }))
                 ++at;
         };
@@ -1200,7 +1273,7 @@
         const read = readSheetText(doc, text);
         if (!read)
             throw new Error('the text could not be read as a style sheet');
-        const changes = {touched: new Set(), lists: new Set(), errors: []};
+        const changes = {touched: new Set(), lists: new Set(), errors: [], text: text};
         followRules(sheet, read.cssRules, changes);
         scratchStyle.element.textContent = '';
         for (const rule of changes.touched)

@@ -438,6 +438,30 @@ TEST(WebLiveStyleSheet, SheetFollowsANewTextKeepingTheRulesThatStay)
     EXPECT_EQ(QString(dump).replace(QStringLiteral("css/site.css"), QStringLiteral("css/next.css")), loaded);
 }
 
+// A rule whose shorthand is written with var() beside another longhand of
+// it: the engine's text of it gives those longhands no value, so the page's
+// rule, changed in place or inserted, takes its declarations as the new text
+// has them. It took the engine's text and lost the shorthand's values.
+TEST(WebLiveStyleSheet, ARuleWhoseShorthandUsesAVariableFollowsTheTextWithItsValues)
+{
+    const auto fixture = loadedFixture();
+    ASSERT_TRUE(fixture);
+    const DOMCSSStyleSheetPtr site = fixture->mainFrame().document()->styleSheets().item(0);
+    const DOMCSSRulePtr body = site->cssRules().item(1);
+    ASSERT_EQ(body->selectorText(), QStringLiteral("body"));
+    const QByteArray text = QByteArray(s_siteCss)
+                                .replace("body { margin: 0;", "body { --gap: 7px; margin: var(--gap) 0; margin-left: 8px;")
+                                .replace(".after-counter { color: green; }",
+                                         ".after-counter { color: green; }\n#box { padding: /* top */ var(--gap) 0; padding-left: 3px; }");
+    ASSERT_TRUE(site->followText(QString::fromUtf8(text)));
+    ASSERT_TRUE(fixture->settle());
+    const QString probe = QStringLiteral(
+        "(function(){var b=getComputedStyle(document.body),x=getComputedStyle(document.getElementById('box'));"
+        "return [b.marginTop,b.marginBottom,b.marginLeft,x.paddingTop,x.paddingBottom,x.paddingLeft].join(' ');})()");
+    EXPECT_EQ(fixture->evaluate(probe).toString(), QStringLiteral("7px 7px 8px 7px 7px 3px"));
+    EXPECT_EQ(site->cssRules().item(1), body);
+}
+
 // The undo of a deletion puts the same rule object back, with its id, in the
 // mirror and in the page; the rules inside it keep theirs too (#15).
 TEST(WebLiveStyleSheet, DeletedRuleComesBackWithItsIdsOnUndo)
