@@ -35,6 +35,7 @@ class DOMElement;
 class DomNodeListDelegateInterface;
 struct DOMCSSInsertion;
 struct DOMSelectorList;
+struct StyleSheetWriterSettings;
 class ExWebViewInterface;
 class PreviewDomTreeInterface;
 class RBLPopover;
@@ -847,6 +848,8 @@ private:
     InspectUndoManager *undoManager() const;
     // The settings of the project a style sheet belongs to; empty for none.
     QVariantMap settingsOf(File *file) const;
+    // Whether the panel's edits go into the file's text (or stay out of it).
+    static bool takesText(const StyleSheetWriterSettings &settings, const File *file);
     // Whether the sheet's text is minified, by the project's setting or as
     // it stands: values the visual editors write into it leave out the
     // blanks CSS does not need.

@@ -672,6 +672,13 @@ void CSSOutlineDelegate::doRemoveSelector(const StyleDeclarationPtr &declaration
                 }
                 inserted.append(item.rule);
                 keepLiveRule(item.declaration, item.rule);
+                // The engine's text of a rule whose shorthand is written with
+                // var() beside another longhand of it leaves those longhands
+                // empty: the page takes the rule's declarations from the
+                // sheet's text, which holds the rule again.
+                if (item.rule->cssText().contains(QLatin1String(": ;"))
+                    && takesText(StyleSheetWriterSettings::fromConfig(settingsOf(itemFile)), itemFile))
+                    sheetTextChanged(itemFile);
             }
             redoCreateSelector(items.first().declaration, items.first().children);
         });

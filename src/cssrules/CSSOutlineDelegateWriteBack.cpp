@@ -449,6 +449,11 @@ void CSSOutlineDelegate::lazyWrite(File *file)
     m_outlineView->verticalScrollBar()->setValue(int(m_savedRulesScrollPoint.y()));
 }
 
+bool CSSOutlineDelegate::takesText(const StyleSheetWriterSettings &settings, const File *file)
+{
+    return settings.overrideCSS || (!settings.hasSettings && !file->isLocalFile());
+}
+
 bool CSSOutlineDelegate::rewriteSytleFile(File *file, bool save)
 {
     clearAllCSSRuleCache();
@@ -469,7 +474,7 @@ bool CSSOutlineDelegate::rewriteSytleFile(File *file, bool save)
     StyleSheetWriter writer(StyleSheetWriterSettings::fromConfig(config));
     writer.setTempKeyframeDeclarations(file);
     const StyleSheetWriterSettings &settings = writer.settings();
-    const bool takesText = settings.overrideCSS || (!settings.hasSettings && !file->isLocalFile());
+    const bool takesText = CSSOutlineDelegate::takesText(settings, file);
     const StyleSheetWriter::Result result =
         writer.write(declarations, previous.get(), StyleSheetWriter::Written::Everything,
                      takesText && holdsTextOf(file, previous.get()) ? StyleSheetWriter::NewText::Middle

@@ -35,7 +35,8 @@ namespace {
 const QByteArray kPage = "<!DOCTYPE html>\n<html>\n<head>\n  <link rel=\"stylesheet\" href=\"css/site.css?v=1\">\n</head>\n"
                          "<body>\n  <p id=\"note\" class=\"card\">Note</p>\n  <div id=\"box\">Box</div>\n</body>\n</html>\n";
 const QByteArray kSheet = ".card {\n  color: rgb(0, 0, 255);\n}\n@media screen {\n  #box {\n    padding-left: 4px;\n  }\n}\n"
-                          "@keyframes pulse {\n  0% {\n    opacity: 1;\n  }\n  100% {\n    opacity: 0.5;\n  }\n}\n";
+                          "@keyframes pulse {\n  0% {\n    opacity: 1;\n  }\n  100% {\n    opacity: 0.5;\n  }\n}\n"
+                          "#note {\n  --gap: 7px;\n  margin: var(--gap) 0;\n  margin-left: 8px;\n}\n";
 
 class SheetTyping : public WorkspaceTest
 {
@@ -71,12 +72,16 @@ protected:
     // top margin, as the page itself answers.
     QString shown()
     {
-        const QString probe = QStringLiteral(
-            "(function(){var n=getComputedStyle(document.getElementById('note'));"
-            "var b=getComputedStyle(document.getElementById('box'));"
-            "return n.color+'|'+b.paddingLeft+'|'+b.marginTop;})()");
+        return pageAnswer(QStringLiteral("(function(){var n=getComputedStyle(document.getElementById('note'));"
+                                              "var b=getComputedStyle(document.getElementById('box'));"
+                                              "return n.color+'|'+b.paddingLeft+'|'+b.marginTop;})()"));
+    }
+
+    // What the page answers to a script, as a text.
+    QString pageAnswer(const QString &script)
+    {
         std::optional<QString> answer;
-        preview->webview()->webPage()->runJavaScript(probe, WebPage::World::Bridge,
+        preview->webview()->webPage()->runJavaScript(script, WebPage::World::Bridge,
                                                      [&answer](const QVariant &value) { answer = value.toString(); });
         TestUtil::waitUntil([&] { return answer.has_value(); }, 5000);
         return answer.value_or(QStringLiteral("(no answer)"));
@@ -117,7 +122,7 @@ protected:
         }
         ASSERT_EQ(sheet()->currentContent(), QString::fromUtf8(kSheet));
         EXPECT_TRUE(pageShows(QStringLiteral("rgb(0, 0, 255)|4px|0px"))) << shown().toStdString();
-        EXPECT_TRUE(TestUtil::waitUntil([&] { return document->styleSheets().item(0)->cssRules().length() == 3; }));
+        EXPECT_TRUE(TestUtil::waitUntil([&] { return document->styleSheets().item(0)->cssRules().length() == 4; }));
         int loads = 0;
         QObject::connect(preview->webview()->webPage(), &WebPage::loadStarted, preview, [&loads] { ++loads; });
         delegate->save();
@@ -162,7 +167,7 @@ TEST_F(SheetTyping, TypingIntoTheSheetsCodeViewReachesThePageAtOnceAndSoDoUndoAn
     EXPECT_EQ(domTree->document(), document);
     EXPECT_EQ(liveRule(0), card);
     EXPECT_EQ(liveRule(1), media);
-    EXPECT_TRUE(TestUtil::waitUntil([&] { return document->styleSheets().item(0)->cssRules().length() == 4; }));
+    EXPECT_TRUE(TestUtil::waitUntil([&] { return document->styleSheets().item(0)->cssRules().length() == 5; }));
 
     for (int i = 0; i < 200 && undo()->canUndo(); ++i) {
         undo()->undo();
@@ -211,6 +216,31 @@ TEST_F(SheetTyping, AKeyframeRenamedBeforeTypingIsUndoneWithoutAReloadAtTheSave)
     ASSERT_NO_FATAL_FAILURE(typeAfter("padding-left: ", QStringLiteral("\x7f" "9")));
     ASSERT_TRUE(pageShows(QStringLiteral("rgb(0, 0, 255)|9px|0px"))) << shown().toStdString();
     ASSERT_NO_FATAL_FAILURE(undoAllAndSave());
+}
+
+// A rule whose shorthand is written with var() beside another longhand of
+// it, removed in the rules panel: Undo puts it back in the page with the
+// shorthand's values, which the engine's text of it leaves empty.
+TEST_F(SheetTyping, ARuleWhoseShorthandUsesAVariableComesBackWholeWhenItsRemovalIsUndone)
+{
+    const QString margins = QStringLiteral("(function(){var n=getComputedStyle(document.getElementById('note'));"
+                                           "return n.marginTop+' '+n.marginBottom+' '+n.marginLeft;})()");
+    const auto noteHas = [&](const QString &expected) {
+        return TestUtil::waitUntil([&] { return pageAnswer(margins) == expected; }, 5000);
+    };
+    ASSERT_TRUE(noteHas(QStringLiteral("7px 7px 8px"))) << pageAnswer(margins).toStdString();
+    StyleDeclarationPtr note;
+    for (const StyleDeclarationPtr &item : sheet()->styleDeclarations().value_or(QList<StyleDeclarationPtr>())) {
+        if (item->selector() == QLatin1String("#note"))
+            note = item;
+    }
+    ASSERT_TRUE(note);
+    rules()->doRemoveSelector(note);
+    ASSERT_TRUE(noteHas(QStringLiteral("16px 16px 0px"))) << pageAnswer(margins).toStdString();
+    ASSERT_TRUE(TestUtil::waitUntil([&] { return !sheet()->currentContent().value_or(QString()).contains(QLatin1String("#note")); }));
+    undo()->undo();
+    EXPECT_TRUE(noteHas(QStringLiteral("7px 7px 8px"))) << pageAnswer(margins).toStdString();
+    EXPECT_EQ(sheet()->currentContent(), QString::fromUtf8(kSheet));
 }
 
 } // namespace SheetTypingInWindowTest
