@@ -280,6 +280,10 @@ TEST(SessionChecksLayout, NewLinesFollowTheFilesLineBreaksAndIndentation)
     EXPECT_EQ(SessionChecks::layoutBrokenBy(aligned, aligned + QStringLiteral("<div>\n\t\tf() {\n\t\t  g();\n\t\t}\n</div>\n")), QString());
     EXPECT_NE(SessionChecks::layoutBrokenBy(aligned, aligned + QStringLiteral("<div>\n  \tx\n</div>\n")), QString());
     EXPECT_NE(SessionChecks::layoutBrokenBy(tabs, tabs + QStringLiteral(".b {\r\n\t  top: 1px;\r\n}\r\n")), QString());
+    // Prefixed copies aligned under their standard name, as the file aligns them.
+    const QString cascade = QStringLiteral(".a {\n  -webkit-appearance: none;\n     -moz-appearance: none;\n          appearance: none;\n}\n");
+    EXPECT_EQ(SessionChecks::layoutBrokenBy(cascade, QString(cascade).replace(QStringLiteral("none"), QStringLiteral("unset"))), QString());
+    EXPECT_NE(SessionChecks::layoutBrokenBy(cascade, cascade + QStringLiteral(".b {\n     color: red;\n}\n")), QString());
     // A comment's continued lines and a minified file say nothing.
     EXPECT_EQ(SessionChecks::layoutBrokenBy(QStringLiteral("/*\n * x\n */\n\t.a{}\n"), QStringLiteral("/*\n * y\n */\n\t.a{}\n\t.b{}\n")),
               QString());

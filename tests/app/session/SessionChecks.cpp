@@ -398,12 +398,17 @@ QString SessionChecks::layoutBrokenBy(const QString &original, const QString &ch
     bool alignedAfterTabs = false;
     int unit = 0;
     static const QRegularExpression tabsThenSpaces(QStringLiteral("^\\t+ +$"));
+    // A declaration's name with the indentation the file gives it: the
+    // alignment of prefixed copies under their standard name ("     -moz-").
+    static const QRegularExpression nameOf(QStringLiteral("^[^\\s:{]+"));
+    QSet<QString> placedNames;
     const QStringList before = original.split(QRegularExpression(QStringLiteral("\\r?\\n")));
     for (const QString &line : before) {
         const QRegularExpressionMatch match = leading.match(line);
         if (!match.hasMatch())
             continue;
         const QString indent = match.captured(1);
+        placedNames.insert(indent + nameOf.match(line.mid(indent.size())).captured());
         // A comment's continued lines (" * ...") say nothing.
         if (line.mid(indent.size()).startsWith(u'*'))
             continue;
@@ -425,6 +430,8 @@ QString SessionChecks::layoutBrokenBy(const QString &original, const QString &ch
         if (!match.hasMatch() || line.mid(match.captured(1).size()).startsWith(u'*'))
             continue;
         const QString indent = match.captured(1);
+        if (placedNames.contains(indent + nameOf.match(line.mid(indent.size())).captured()))
+            continue;
         if (tabs && indent.contains(u' ') && !(alignedAfterTabs && tabsThenSpaces.match(indent).hasMatch()))
             return QStringLiteral("a new line indented with spaces in a file indented with tabs: ") + line.trimmed().left(80);
         // A text's continued lines keep the indentation their author gave them.
