@@ -729,6 +729,10 @@ private:
     // Logs the line once for the document shown.
     void tellOnce(const QString &why);
     std::shared_ptr<StyleSheetPairing> pairingOf(const DOMCSSStyleSheetPtr &sheet, File *file);
+    // Makes the pairing, or brings it up to the items given; true where it
+    // is new or now leaves more rules of either side unpaired.
+    bool bringPairingUpTo(std::shared_ptr<StyleSheetPairing> &pairing, const DOMCSSStyleSheetPtr &sheet, File *file,
+                          const QList<StyleDeclarationPtr> &declarations);
     File *fileOfSheet(const DOMCSSStyleSheetPtr &sheet) const;
     // The files a sheet of the page may be: those listed and those offered
     // that the page does not show (yet).

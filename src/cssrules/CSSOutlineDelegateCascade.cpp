@@ -187,21 +187,28 @@ File *CSSOutlineDelegate::fileOfSheet(const DOMCSSStyleSheetPtr &sheet) const
     return file && (!standing || standing == sheet) ? file : nullptr;
 }
 
+bool CSSOutlineDelegate::bringPairingUpTo(std::shared_ptr<StyleSheetPairing> &pairing, const DOMCSSStyleSheetPtr &sheet,
+                                          File *file, const QList<StyleDeclarationPtr> &declarations)
+{
+    if (!pairing || pairing->file() != file) {
+        pairing = std::make_shared<StyleSheetPairing>(sheet, file, declarations);
+        return true;
+    }
+    // Brought up to date with what the edits changed, if anything.
+    const int unpaired = pairing->unpairedCount();
+    const int dropped = pairing->droppedCount();
+    return pairing->update(declarations) && (pairing->unpairedCount() > unpaired || pairing->droppedCount() > dropped);
+}
+
 std::shared_ptr<StyleSheetPairing> CSSOutlineDelegate::pairingOf(const DOMCSSStyleSheetPtr &sheet, File *file)
 {
     if (!sheet || !file)
         return nullptr;
+    // Read before the entry is taken: reading may add entries to the hash.
     const QList<StyleDeclarationPtr> declarations = styleDeclarationsOf(file);
     std::shared_ptr<StyleSheetPairing> &pairing = m_pairings[sheet.get()];
-    if (pairing && pairing->file() == file) {
-        // Brought up to date with what the edits changed, if anything.
-        const int unpaired = pairing->unpairedCount();
-        const int dropped = pairing->droppedCount();
-        if (!pairing->update(declarations) || (pairing->unpairedCount() <= unpaired && pairing->droppedCount() <= dropped))
-            return pairing;
-    } else {
-        pairing = std::make_shared<StyleSheetPairing>(sheet, file, declarations);
-    }
+    if (!bringPairingUpTo(pairing, sheet, file, declarations))
+        return pairing;
     if (pairing->unpairedCount() > 0)
         QM_INFO(QStringLiteral("%1 rule(s) of the page's copy of %2 stand in no rule of its text; they are not listed")
                     .arg(pairing->unpairedCount())

@@ -220,11 +220,7 @@ void CSSOutlineDelegate::keepLiveRulesOf(const File *file, const QList<StyleDecl
     for (const DOMCSSStyleSheetPtr &sheet : sheetsInOrder()) {
         if (sheet->href().isEmpty() || !StyleSheetAddress::names(sheet->href(), *file))
             continue;
-        std::shared_ptr<StyleSheetPairing> &pairing = m_pairings[sheet.get()];
-        if (pairing && pairing->file() == file)
-            pairing->update(readOver);
-        else
-            pairing = std::make_shared<StyleSheetPairing>(sheet, const_cast<File *>(file), readOver);
+        bringPairingUpTo(m_pairings[sheet.get()], sheet, const_cast<File *>(file), readOver);
     }
     for (const StyleDeclarationPtr &item : readOver) {
         if (const DOMCSSRulePtr rule = item->type() == RuleType::Comment ? nullptr : pairedRuleOf(file, item.get()))
