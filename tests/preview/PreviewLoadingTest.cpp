@@ -138,7 +138,7 @@ TEST(PreviewLoading, TheFileCountLeavesOutIconsAndNeverPassesItsTotal)
             harness.preview.reloadPage();
         ASSERT_TRUE(harness.waitForCompletion(before));
         // The icons come after the page.
-        ASSERT_TRUE(TestUtil::waitUntil([&] { return site.server.requestedPaths().count(QStringLiteral("icon.svg")) > load; }, 5000));
+        ASSERT_TRUE(TestUtil::waitUntil([&] { return site.server.requestedPaths().count(QStringLiteral("icon.svg")) > load; }));
         TestUtil::spin(300);
         EXPECT_EQ(harness.preview.resourceCount(), 4);
         EXPECT_EQ(harness.status.text(), QStringLiteral("4 / 4 Files"));
