@@ -245,14 +245,19 @@ TEST(PreviewLoading, APageThatKillsItsRendererIsReloadedThreeTimesThenDropped)
     int givenUp = 0;
     QObject::connect(page, &WebPage::loadStarted, &harness.preview, [&] { ++loads; });
     QObject::connect(page, &WebPage::crashLimitReached, &harness.preview, [&] { ++givenUp; });
-    // Laying out 50,000 nested elements overflows the renderer's stack.
-    site.write(QStringLiteral("deep.html"), "<!DOCTYPE html><body><script>let e = document.body;"
-                                            "for (let i = 0; i < 50000; ++i) e = e.appendChild(document.createElement('div'));"
-                                            "</script>");
+    // Laying out 50,000 nested elements overflows the renderer's stack. It
+    // comes later than a quick death's time, but before the page has loaded
+    // (its picture never comes), as on a loaded machine.
+    site.write(QStringLiteral("deep.html"),
+               "<!DOCTYPE html><body><img src=never.png><script>setTimeout(() => { let e = document.body;"
+               "for (let i = 0; i < 50000; ++i) e = e.appendChild(document.createElement('div')); }, "
+               + QByteArray::number(WebPage::kQuickCrashMs + 500) + ");</script>");
+    site.server.setDelay(QStringLiteral("never.png"), -1);
     StandardErrorCapture log;
-    harness.preview.urlEnter(site.fileUrl(QStringLiteral("deep.html")).toString());
-    ASSERT_TRUE(TestUtil::waitUntil([&] { return givenUp > 0; }, 60000)) << qPrintable(log.text());
-    // The load and three reloads, each crashed at once; no fourth reload follows.
+    harness.preview.urlEnter(site.server.url(QStringLiteral("deep.html")).toString());
+    ASSERT_TRUE(TestUtil::waitUntil([&] { return givenUp > 0 || loads > 1 + WebPage::kCrashReloads; }, 120000))
+        << qPrintable(log.text());
+    // The load and three reloads, each crashed as it loaded; no fourth reload follows.
     TestUtil::spin(3000);
     EXPECT_EQ(loads, 1 + WebPage::kCrashReloads);
     EXPECT_EQ(givenUp, 1);

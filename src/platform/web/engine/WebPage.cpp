@@ -871,6 +871,9 @@ void WebPage::handleEvent(const QString &sessionId, const QString &method, const
         refreshHistory();
     } else if (method == QLatin1String("Page.loadEventFired")) {
         if (main) {
+            // A page lives from its load: a slow load on a busy machine is not its time.
+            if (std::exchange(m_crashReloadLoading, false) && m_sinceCrashReload.isValid())
+                m_sinceCrashReload.start();
             // The entry of a new document may be completed only now.
             refreshHistory();
             runJavaScript(QStringLiteral("document.title"), World::Page, [this](const QVariant &title) {
@@ -917,7 +920,7 @@ void WebPage::mainTargetCrashed()
         return;
     }
     // A page that kills its renderer as it loads would be reloaded for ever.
-    if (!m_sinceCrashReload.isValid() || m_sinceCrashReload.elapsed() >= kQuickCrashMs)
+    if (!m_sinceCrashReload.isValid() || (!m_crashReloadLoading && m_sinceCrashReload.elapsed() >= kQuickCrashMs))
         m_crashReloads = 0;
     if (m_crashReloads >= kCrashReloads) {
         m_sinceCrashReload.invalidate();
@@ -932,6 +935,7 @@ void WebPage::mainTargetCrashed()
     Q_EMIT rendererCrashed();
     reloadShown();
     m_sinceCrashReload.start();
+    m_crashReloadLoading = true;
 }
 
 void WebPage::handleTargetEvent(const QString &method, const QJsonObject &params)

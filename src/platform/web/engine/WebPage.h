@@ -182,8 +182,9 @@ public:
     // Ends the renderer of a page that does not respond (stoppedUnresponsive()).
     void stopUnresponsivePage();
 
-    // A renderer that dies within this long of a reload after a crash died at
-    // once; the page is reloaded that many times in a row, then left.
+    // A renderer that dies before the page reloaded after a crash has loaded,
+    // or within this long of its load, died at once; the page is reloaded
+    // that many times in a row, then left.
     static constexpr qint64 kQuickCrashMs = 5000;
     static constexpr int kCrashReloads = 3;
 
@@ -333,7 +334,8 @@ private:
     int m_crashReloads = 0;           // reloads in a row after a crash, each died at once
     bool m_reloadStopped = false;     // left after the browser kept dying: not opened again by itself
     int m_renewals = 0;               // times the page was opened in a new browser
-    QElapsedTimer m_sinceCrashReload;
+    QElapsedTimer m_sinceCrashReload; // since the reload after a crash, then since its load
+    bool m_crashReloadLoading = false; // the reload after a crash has not loaded yet
     bool m_decoding = false;
     std::optional<std::pair<QByteArray, WebFrameMetadata>> m_waitingFrame;
     double m_zoomFactor = 1;
