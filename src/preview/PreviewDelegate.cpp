@@ -191,6 +191,14 @@ void PreviewDelegate::connectPage()
                     records.append({QStringLiteral("attributes"), element});
                 domAttributeChangeListener(records);
             });
+    // A frame chosen before its document came is shown as the document comes.
+    connect(&m_webview->bridge(), &WebBridge::documentLoaded, this, [this](WebFrameMirror *mirror) {
+        if (m_awaitedFrame.isEmpty() || mirror->isMainFrame() || !m_page)
+            return;
+        const std::optional<WebBridge::Target> target = m_webview->bridge().targetOf(mirror->frameId());
+        if (WebFrameEx *frame = target && target->frame == m_awaitedFrame ? m_page->frame(m_awaitedFrame) : nullptr)
+            showFrameDocument(frame);
+    });
     // Linked sheets reach the page after its document, and may reach it after
     // their responses: the rules panel pairs and lists them once they are there.
     connect(&m_webview->bridge(), &WebBridge::styleSheetsChanged, this, [this] {
@@ -306,8 +314,10 @@ void PreviewDelegate::initDomTree(DOMDocument *document)
         return;
     }
     // The main frame's document takes the inspectors back from a frame chosen before.
-    if (m_webview && document == m_webview->mainFrameDocument())
+    if (m_webview && document == m_webview->mainFrameDocument()) {
         m_chosenFrame.clear();
+        m_awaitedFrame.clear();
+    }
     m_domTreeDocument = document ? std::static_pointer_cast<DOMDocument>(document->shared_from_this()) : nullptr;
     // The page was parsed with the JavaScript switch as it is now: markup the
     // program parses into it (noscript content above all) must parse alike.

@@ -247,7 +247,8 @@ public:
     // The document a frame record shows, or null before it is mirrored.
     DOMDocument *documentOfFrame(const WebFrameEx *frame) const;
     // The user chose the frame in the resource list: the inspectors show its
-    // document, written back into its own file, until the next load.
+    // document, written back into its own file, until the next load; a
+    // frame whose document has not come yet is shown once it comes.
     void showFrameDocument(WebFrameEx *frame);
     // The summed size of every frame's resources.
     qint64 totalFileSize() const { return m_loadedBytes; }
@@ -503,6 +504,7 @@ private:
     // new page, and the undo steps of the page before can never run again.
     std::weak_ptr<DOMDocument> m_shownMainDocument;
     QString m_chosenFrame; // the browser's id of the frame chosen in the resource list; empty: the main frame
+    QString m_awaitedFrame; // chosen in the resource list before its document came: shown as it comes
     bool m_downloadButtonsEnabled = false;
     bool m_reloadedInPlace = false;
     QTimer m_unsavedTextsTimer; // the page's held-back files follow the edits

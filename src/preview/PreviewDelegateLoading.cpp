@@ -96,6 +96,7 @@ void PreviewDelegate::dropDocument(const QString &reason)
 {
     m_domTreeDocument.reset();
     m_chosenFrame.clear();
+    m_awaitedFrame.clear();
     if (m_webview) {
         m_webview->setSelectedElement(nullptr);
         m_webview->resetDetectView();

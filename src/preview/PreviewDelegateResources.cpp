@@ -204,6 +204,7 @@ DOMDocument *PreviewDelegate::documentOfBrowserFrame(const QString &frameId) con
 void PreviewDelegate::showFrameDocument(WebFrameEx *frame)
 {
     DOMDocument *document = documentOfFrame(frame);
+    m_awaitedFrame = !document && !frame->isMainFrame() ? frame->frame() : QString();
     if (!document || m_loadFailed)
         return;
     m_chosenFrame = frame->isMainFrame() ? QString() : frame->frame();

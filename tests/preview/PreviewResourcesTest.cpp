@@ -208,6 +208,33 @@ TEST(PreviewResources, APageAndItsFramesGiveTheGroupsInOrderEachFrameWithItsOwnI
     EXPECT_EQ(harness.list.fileAtRow(0), index);
 }
 
+// A frame chosen in the list before its document came (a loaded machine, a
+// slow server) is shown in the inspectors once the document comes.
+TEST(PreviewResources, AFrameChosenBeforeItsDocumentCameIsShownWhenItComes)
+{
+    ResourceHarness harness;
+    Site site;
+    site.write(QStringLiteral("index.html"), "<!DOCTYPE html><p id=outer>page</p><iframe src=late.html></iframe>");
+    site.write(QStringLiteral("late.html"), "<!DOCTYPE html><p id=inner>frame</p>");
+    site.server.setDelay(QStringLiteral("late.html"), 2000);
+    const int before = harness.completions;
+    harness.preview.urlEnter(site.server.url(QStringLiteral("index.html")).toString());
+    WebFrameEx *frame = nullptr;
+    ASSERT_TRUE(TestUtil::waitUntil([&] {
+        frame = harness.frameAt(site.server.url(QStringLiteral("late.html")));
+        return frame && !harness.tree.documents.isEmpty() && harness.tree.documents.last() == harness.view().mainFrameDocument();
+    }));
+    ASSERT_EQ(harness.completions, before) << "the frame's document came before it was chosen";
+    harness.preview.showFrameDocument(frame);
+
+    ASSERT_TRUE(harness.waitForCompletion(before));
+    EXPECT_TRUE(TestUtil::waitUntil([&] {
+        DOMDocument *shown = harness.tree.documents.last();
+        return shown && shown->getElementById(QStringLiteral("inner"));
+    }));
+    EXPECT_EQ(harness.tree.indexFile, frame->indexFile());
+}
+
 TEST(PreviewResources, ARemoteSheetTiedToALocalFileShowsTheLocalColourInEveryFrameUntilUntied)
 {
     ResourceHarness harness;
