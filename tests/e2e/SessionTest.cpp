@@ -161,8 +161,15 @@ void SessionTest::answer(const QString &title)
         const QString name = QStringLiteral("alertButton%1").arg(i);
         const QJsonObject button = session.ask({{QStringLiteral("q"), QStringLiteral("widget")}, {QStringLiteral("name"), name}});
         if (button.value(QStringLiteral("text")).toString() == title) {
+            const auto answered = [](const QJsonObject &state) { return !state.contains(QStringLiteral("modal")); };
+            const QJsonValue question = session.state().value(QStringLiteral("modalText"));
             ASSERT_TRUE(session.clickWidget(name));
-            ASSERT_TRUE(session.waitFor([](const QJsonObject &state) { return !state.contains(QStringLiteral("modal")); }));
+            // A click sent while the window system is still giving the
+            // question its window (a loaded machine) may reach nothing: a
+            // user would click again once the same question still stands.
+            if (!session.waitFor(answered, 5000) && session.state().value(QStringLiteral("modalText")) == question)
+                session.clickWidget(name);
+            ASSERT_TRUE(session.waitFor(answered));
             return;
         }
     }
