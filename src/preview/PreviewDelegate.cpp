@@ -193,10 +193,9 @@ void PreviewDelegate::connectPage()
             });
     // A frame chosen before its document came is shown as the document comes.
     connect(&m_webview->bridge(), &WebBridge::documentLoaded, this, [this](WebFrameMirror *mirror) {
-        if (m_awaitedFrame.isEmpty() || mirror->isMainFrame() || !m_page)
+        if (m_awaitedFrame.isEmpty() || !m_page || documentOfBrowserFrame(m_awaitedFrame) != mirror->document())
             return;
-        const std::optional<WebBridge::Target> target = m_webview->bridge().targetOf(mirror->frameId());
-        if (WebFrameEx *frame = target && target->frame == m_awaitedFrame ? m_page->frame(m_awaitedFrame) : nullptr)
+        if (WebFrameEx *frame = m_page->frame(m_awaitedFrame))
             showFrameDocument(frame);
     });
     // Linked sheets reach the page after its document, and may reach it after
