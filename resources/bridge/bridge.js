@@ -1418,6 +1418,11 @@
         case 'followText':
             followSheetText(cssOf(c.sheet), c.text, doc, touched, followed);
             break;
+        case 'updateStyle':
+            // Reading a size has the page work its style out now.
+            if (doc.documentElement)
+                void doc.documentElement.offsetWidth;
+            break;
         default:
             throw new Error('unknown command ' + c.op);
         }

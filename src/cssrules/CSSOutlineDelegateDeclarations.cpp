@@ -674,6 +674,8 @@ void CSSOutlineDelegate::replayAnimation(const QString &animationName)
     }
     if (playing.isEmpty())
         return;
+    // A busy page would otherwise take the stop and the new start together.
+    document()->styleSheets().updateStyle();
     DelayedPerform::cancel(this, "replayAnimation", {animationName});
     DelayedPerform::perform(this, "replayAnimation", {animationName}, 0.1, [playing] {
         for (const auto &[style, name] : playing)

@@ -453,23 +453,36 @@ TEST_F(Timeline, PlayAnimationRunsTheAnimationAgainInThePage)
     const auto starts = [this] {
         return live.fixture->evaluate(QStringLiteral("window.spins"), WebTestFixture::World::Page).toInt();
     };
+    const auto play = [this] {
+        const int row = rowOf(QStringLiteral("@keyframes spin"));
+        const QPoint point = list()->visualRect(list()->indexForRow(row, 0)).center();
+        QTimer::singleShot(0, list(), [] {
+            auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+            if (!menu)
+                return;
+            QAction *action = menu->actions().value(0);
+            menu->close();
+            if (action && action->text() == QLatin1String("Play Animation"))
+                action->trigger();
+        });
+        QContextMenuEvent request(QContextMenuEvent::Mouse, point, list()->viewport()->mapToGlobal(point));
+        QApplication::sendEvent(list()->viewport(), &request);
+    };
     ASSERT_TRUE(TestUtil::waitUntil([&] { return starts() >= 1; }, 5000));
-    const int before = starts();
-    const int row = rowOf(QStringLiteral("@keyframes spin"));
-    const QPoint point = list()->visualRect(list()->indexForRow(row, 0)).center();
-    QTimer::singleShot(0, list(), [] {
-        auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
-        if (!menu)
-            return;
-        QAction *play = menu->actions().value(0);
-        menu->close();
-        if (play && play->text() == QLatin1String("Play Animation"))
-            play->trigger();
-    });
-    QContextMenuEvent request(QContextMenuEvent::Mouse, point, list()->viewport()->mapToGlobal(point));
-    QApplication::sendEvent(list()->viewport(), &request);
+    int before = starts();
+    play();
     // The spinning element starts its animation once more.
     EXPECT_TRUE(TestUtil::waitUntil([&] { return starts() == before + 1; }, 5000)) << starts() << " " << before;
+
+    // A page whose scripts keep it busy takes the stop and the new start
+    // in one turn unless the stop is drawn first.
+    live.fixture->evaluate(QStringLiteral("window.busy = setInterval(function () {"
+                                          " var t = performance.now(); while (performance.now() - t < 300) {} }, 0)"),
+                           WebTestFixture::World::Page);
+    before = starts();
+    play();
+    EXPECT_TRUE(TestUtil::waitUntil([&] { return starts() == before + 1; }, 10000)) << starts() << " " << before;
+    live.fixture->evaluate(QStringLiteral("clearInterval(window.busy)"), WebTestFixture::World::Page);
 }
 
 TEST_F(Timeline, ARuleWithoutANameTakesAKeyframeInItsTextOnly)

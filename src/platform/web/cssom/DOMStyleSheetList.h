@@ -93,6 +93,11 @@ public:
     // The text of every sheet, rule by rule, for tests and logs.
     QString debugDump() const;
 
+    // Has the page work its style out with the writes so far, as a script
+    // that reads a size does, so that a value set and then set back later
+    // takes effect in between (an animation stopped to be played again).
+    void updateStyle() { sendCommand({{QStringLiteral("op"), QStringLiteral("updateStyle")}}); }
+
     // A new id for a rule the program makes; never one the page uses.
     static qint64 allocateRuleId();
 

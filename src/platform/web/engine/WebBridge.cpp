@@ -372,7 +372,7 @@ void WebBridge::queueCommand(WebFrameMirror &frame, QJsonObject command)
     // What matches an element changes with rules and elements, not with
     // the declarations of a rule (#81).
     static const QSet<QString> declarationOps{QStringLiteral("setProperty"), QStringLiteral("removeProperty"),
-                                              QStringLiteral("setStyleText")};
+                                              QStringLiteral("setStyleText"), QStringLiteral("updateStyle")};
     frame.engine()->invalidate(declarationOps.contains(command.value(QStringLiteral("op")).toString())
                                    ? WebEngineCache::Change::Declarations
                                    : WebEngineCache::Change::Structure);
