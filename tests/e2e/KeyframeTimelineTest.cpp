@@ -1,5 +1,6 @@
 #include "SessionTest.h"
 
+#include <QFile>
 #include <QJsonArray>
 #include <QJsonObject>
 
@@ -65,6 +66,60 @@ TEST_F(KeyframeTimeline, ADragInAMinifiedSheetChangesOnlyTheKeyframesSelector)
     EXPECT_TRUE(session.waitFor([&](const QJsonObject &) { return shows("wobble", "15%") && !shows("wobble", key.toLatin1()); }, 5000));
     session.key(QStringLiteral("ctrl+s"));
     EXPECT_TRUE(session.waitFor([&](const QJsonObject &) { return session.onDisk(QStringLiteral("css/timeline.min.css")) == original; }, 5000));
+    EXPECT_EQ(changed(), "");
+}
+
+// Play Animation runs the animation again on a page whose script keeps it
+// busy, and writes nothing.
+TEST_F(KeyframeTimeline, PlayAnimationRunsItAgainOnABusyPageAndChangesNoFile)
+{
+    const QString folder = session.makeProject(
+        QStringLiteral("spinner"),
+        {{QStringLiteral("spinner.html"),
+          "<!DOCTYPE html>\n<html>\n<head>\n<title>Spinner</title>\n<link rel=\"stylesheet\" href=\"spin.css\">\n"
+          "</head>\n<body>\n<div class=\"spinning\">Spin</div>\n</body>\n</html>\n"},
+         {QStringLiteral("spin.css"), "@keyframes spin {\n  0% { left: 0; }\n  100% { left: 10px; }\n}\n"
+                                      ".spinning { position: relative; animation-name: spin; animation-duration: 60s; }\n"}});
+    ASSERT_FALSE(folder.isEmpty());
+    const auto sheetOnDisk = [&] {
+        QFile file(folder + QStringLiteral("/spin.css"));
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    };
+    const QByteArray sheet = sheetOnDisk();
+    ASSERT_TRUE(session.addProject(folder));
+    ASSERT_TRUE(session.openPage(QStringLiteral("spinner.html")));
+    ASSERT_TRUE(session.waitFor([](const QJsonObject &state) { return Shown::titled(state, "Spinner"); }));
+    ASSERT_TRUE(session.clickWidget(QStringLiteral("keyframePaneExpandButton")));
+    ASSERT_TRUE(session.waitFor([&](const QJsonObject &) { return shows("spin", "100%"); }));
+
+    const auto starts = [this] {
+        return session.ask({{QStringLiteral("q"), QStringLiteral("page")}, {QStringLiteral("expression"), QStringLiteral("window.starts")}})
+            .value(QStringLiteral("value")).toInt(-1);
+    };
+    session.ask({{QStringLiteral("q"), QStringLiteral("page")},
+                 {QStringLiteral("expression"),
+                  QStringLiteral("window.starts = 0; document.addEventListener('animationstart', function () { ++window.starts; });"
+                                 " setInterval(function () { var t = performance.now(); while (performance.now() - t < 300) {} }, 0); 1")}});
+    ASSERT_EQ(starts(), 0);
+    QString name;
+    for (const QString &row : session.rows(QStringLiteral("animationListView"))) {
+        if (row.contains(QLatin1String("spin")))
+            name = row;
+    }
+    const QRect row = session.row(QStringLiteral("animationListView"), name);
+    ASSERT_FALSE(row.isEmpty()) << session.rows(QStringLiteral("animationListView")).join(u'|').toStdString();
+    session.rightClick(QPoint(row.left() + 20, row.center().y()));
+    QRect play;
+    ASSERT_TRUE(session.waitFor([&](const QJsonObject &state) {
+        const QJsonObject item = session.ask({{QStringLiteral("q"), QStringLiteral("menu")}, {QStringLiteral("title"), QStringLiteral("Play Animation")}});
+        play = QRect(item[QStringLiteral("x")].toInt(), item[QStringLiteral("y")].toInt(), item[QStringLiteral("w")].toInt(),
+                     item[QStringLiteral("h")].toInt());
+        return state.contains(QStringLiteral("popup")) && !play.isEmpty();
+    }));
+    session.click(play.center());
+    EXPECT_TRUE(session.waitFor([&](const QJsonObject &) { return starts() == 1; }, 10000)) << starts();
+    EXPECT_TRUE(session.state()[QStringLiteral("unsaved")].toArray().isEmpty());
+    EXPECT_EQ(sheetOnDisk(), sheet);
     EXPECT_EQ(changed(), "");
 }
 

@@ -359,6 +359,12 @@ void Session::click(const QPoint &point, int count)
          QStringLiteral("80"), QStringLiteral("1")});
 }
 
+void Session::rightClick(const QPoint &point)
+{
+    moveTo(point);
+    run({QStringLiteral("click"), QStringLiteral("3")});
+}
+
 void Session::drag(const QPoint &from, const QPoint &to)
 {
     // Each step waits until the program has answered a question after it:

@@ -82,6 +82,8 @@ public:
     // Input as a user gives it.
     void moveTo(const QPoint &point);
     void click(const QPoint &point, int count = 1);
+    // The right button, as for a context menu.
+    void rightClick(const QPoint &point);
     // Presses the left button at one point, moves to the other through the
     // way between, and lets go there.
     void drag(const QPoint &from, const QPoint &to);
