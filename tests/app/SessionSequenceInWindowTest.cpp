@@ -280,6 +280,11 @@ TEST(SessionChecksLayout, NewLinesFollowTheFilesLineBreaksAndIndentation)
     EXPECT_EQ(SessionChecks::layoutBrokenBy(aligned, aligned + QStringLiteral("<div>\n\t\tf() {\n\t\t  g();\n\t\t}\n</div>\n")), QString());
     EXPECT_NE(SessionChecks::layoutBrokenBy(aligned, aligned + QStringLiteral("<div>\n  \tx\n</div>\n")), QString());
     EXPECT_NE(SessionChecks::layoutBrokenBy(tabs, tabs + QStringLiteral(".b {\r\n\t  top: 1px;\r\n}\r\n")), QString());
+    // A line moved with its element keeps its offset off the file's steps, shifted by whole steps.
+    const QString offSteps = QStringLiteral("<div>\n    <ul>\n      <li>a</li>\n    </ul>\n</div>\n");
+    EXPECT_EQ(SessionChecks::layoutBrokenBy(offSteps, offSteps + QStringLiteral("<p>\n          <li>a</li>\n</p>\n")), QString());
+    EXPECT_NE(SessionChecks::layoutBrokenBy(offSteps, offSteps + QStringLiteral("<p>\n         <li>a</li>\n</p>\n")), QString());
+    EXPECT_NE(SessionChecks::layoutBrokenBy(offSteps, offSteps + QStringLiteral("<p>\n      <b>b</b>\n</p>\n")), QString());
     // Prefixed copies aligned under their standard name, as the file aligns them.
     const QString cascade = QStringLiteral(".a {\n  -webkit-appearance: none;\n     -moz-appearance: none;\n          appearance: none;\n}\n");
     EXPECT_EQ(SessionChecks::layoutBrokenBy(cascade, QString(cascade).replace(QStringLiteral("none"), QStringLiteral("unset"))), QString());

@@ -20,8 +20,10 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QMap>
+#include <QMultiHash>
 #include <QRegularExpression>
 
+#include <algorithm>
 #include <functional>
 
 namespace {
@@ -402,6 +404,10 @@ QString SessionChecks::layoutBrokenBy(const QString &original, const QString &ch
     // alignment of prefixed copies under their standard name ("     -moz-").
     static const QRegularExpression nameOf(QStringLiteral("^[^\\s:{]+"));
     QSet<QString> placedNames;
+    // The widths each line of the file is indented to: a line moved with
+    // its element is shifted by whole steps and keeps the author's offset
+    // within it (a nested list two in).
+    QMultiHash<QString, qsizetype> widthsOf;
     const QStringList before = original.split(QRegularExpression(QStringLiteral("\\r?\\n")));
     for (const QString &line : before) {
         const QRegularExpressionMatch match = leading.match(line);
@@ -417,6 +423,7 @@ QString SessionChecks::layoutBrokenBy(const QString &original, const QString &ch
             alignedAfterTabs = alignedAfterTabs || tabsThenSpaces.match(indent).hasMatch();
         } else {
             spaces = true;
+            widthsOf.insert(line.mid(indent.size()), indent.size());
             unit = unit == 0 ? int(indent.size()) : std::min(unit, int(indent.size()));
         }
     }
@@ -437,7 +444,11 @@ QString SessionChecks::layoutBrokenBy(const QString &original, const QString &ch
         // A text's continued lines keep the indentation their author gave them.
         const QString rest = line.mid(indent.size());
         const bool markup = rest.startsWith(u'<') || rest.contains(u'{') || rest.contains(u';') || rest.startsWith(u'}');
-        if (spaces && (indent.contains(u'\t') || (markup && unit > 1 && indent.size() % unit != 0)))
+        const auto movedByWholeSteps = [&] {
+            const QList<qsizetype> widths = widthsOf.values(rest);
+            return std::any_of(widths.cbegin(), widths.cend(), [&](qsizetype width) { return (indent.size() - width) % unit == 0; });
+        };
+        if (spaces && (indent.contains(u'\t') || (markup && unit > 1 && indent.size() % unit != 0 && !movedByWholeSteps())))
             return QStringLiteral("a new line indented otherwise than the file's %1 spaces: \"%2\"").arg(unit).arg(line.left(80));
     }
     return {};
