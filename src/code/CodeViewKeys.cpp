@@ -11,6 +11,7 @@
 #include "toolkit/RBLPopover.h"
 
 #include <QKeyEvent>
+#include <QScopedValueRollback>
 #include <QTextBlock>
 #include <QTextLayout>
 #include <QToolButton>
@@ -209,6 +210,8 @@ void CodeView::keyDown(QKeyEvent *event)
 
 void CodeView::appendTabWhenRetunKeyDown()
 {
+    // Return in a script is typing, its indent with it.
+    const QScopedValueRollback<TypingRun::Kind> typing(m_typingKey, TypingRun::Kind::Inserting);
     QTextCursor cursor = textCursor();
     const int caret = cursor.selectionStart();
     const int textLength = document()->characterCount() - 1;
