@@ -1,5 +1,6 @@
 // CodeView's keys: the code assist keys, indentation, the script files'
-// Return and the closing tag of a completed element.
+// Return, the closing tag of a completed element and the text of an input
+// method.
 
 #include "CodeView.h"
 
@@ -10,6 +11,7 @@
 #include "platform/kit/KeyCodes.h"
 #include "toolkit/RBLPopover.h"
 
+#include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QScopedValueRollback>
 #include <QTextBlock>
@@ -204,6 +206,13 @@ void CodeView::keyDown(QKeyEvent *event)
         return;
     }
     popupReferenceWindow();
+}
+
+void CodeView::inputMethodEvent(QInputMethodEvent *event)
+{
+    const QScopedValueRollback<TypingRun::Kind> typing(
+        m_typingKey, event->commitString().isEmpty() ? m_typingKey : TypingRun::Kind::Inserting);
+    QPlainTextEdit::inputMethodEvent(event);
 }
 
 // --- Indentation --------------------------------------------------------------------

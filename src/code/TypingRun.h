@@ -10,8 +10,8 @@ class InspectUndoManager;
 class QKeyEvent;
 
 // The run of typing a code view makes one undo step of, as editors do.
-// A run is the keys that insert at the caret, or the keys that delete there,
-// on one file in one view; the step the run's first key opened takes the
+// A run is the keys that insert at the caret (and the text an input method
+// commits), or the keys that delete there, on one file in one view; the step the run's first key opened takes the
 // later ones (InspectUndoManager::continueStep()). It ends
 // - at a move of the caret or a change of the selection by the user (end()),
 // - at a pause of more than kPause between two keys,

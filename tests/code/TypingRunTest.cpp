@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QInputMethodEvent>
 
 #include <functional>
 
@@ -104,6 +105,24 @@ TEST_F(TypingRunTest, BackspacesReturnAndTabAreRunsOfTheirOwn)
     type(QStringLiteral("b"));
     EXPECT_EQ(view.string(), QStringLiteral("a { \n\tb"));
     EXPECT_EQ(undoAll(), QStringList({QStringLiteral("a { "), QStringLiteral("a { top: 0; }")}));
+}
+
+// Text an input method commits (a dead key's accent, a composed character)
+// is typed too: it goes on with the run of the keys around it.
+TEST_F(TypingRunTest, TextAnInputMethodCommitsIsPartOfTheRun)
+{
+    File *file = open(QStringLiteral("a.css"), QStringLiteral("a {}|"));
+    ASSERT_TRUE(file);
+    type(QStringLiteral("caf"));
+    QInputMethodEvent composing(QStringLiteral("\u00b4"), {});
+    QCoreApplication::sendEvent(&view, &composing);
+    QInputMethodEvent committed;
+    committed.setCommitString(QStringLiteral("\u00e9"));
+    QCoreApplication::sendEvent(&view, &committed);
+    waitForStep();
+    type(QStringLiteral("s"));
+    EXPECT_EQ(view.string(), QStringLiteral("a {}caf\u00e9s"));
+    EXPECT_EQ(undoAll(), QStringList({QStringLiteral("a {}")}));
 }
 
 // What ends a run: the keys after it are a step of their own.
