@@ -3,6 +3,8 @@
 // What the code view and the large text view share: the keys of the shared
 // history, the edit road into the File, and saving with its alert.
 
+#include "TypingRun.h"
+
 #include "foundation/InspectUndoManager.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/kit/Alert.h"
@@ -95,15 +97,20 @@ inline void markTyping(InspectUndoManager *undo, File *file)
 // The user's edit: `store` makes it the File's content, under the undo
 // action "type"; the open undo group closes at the end of the turn, and
 // "refreshFileContent" from the view tells the rest. Answers what `store` did.
+// A key of the view's run of typing (`kind` Inserting or Deleting) that goes
+// on with the run is stored in the run's step (#97); any other edit ends it.
 // Undo and Redo reach the edit while the view is shown in its pane, naming
 // the file, or while the page shown is made of the file, as they reach the
 // edits of the page's other views: not once neither shows it (another file
 // in the pane and page, the page before a failed load, #78).
 template <typename Store>
-bool storeEdit(File *file, const QWidget *view, Store store)
+bool storeEdit(File *file, const QWidget *view, TypingRun &run, TypingRun::Kind kind, Store store)
 {
     InspectUndoManager *undo = File::sharedUndoManager();
-    if (undo) {
+    const bool otherStepOpen = undo && undo->openStepNumber() != 0;
+    const bool continued = undo && run.continues(*undo, file, kind);
+    // A step the run goes on with keeps the name and conditions its first key gave it.
+    if (undo && !continued) {
         undo->setActionName(QStringLiteral("type"));
         undo->offerStepWhile([view = QPointer<const QWidget>(view), file = QPointer<File>(file)] {
             return file && ((view && isShownInItsWindow(view)) || (pageShowsFile() && pageShowsFile()(file.data())));
@@ -111,10 +118,16 @@ bool storeEdit(File *file, const QWidget *view, Store store)
     }
     const quint64 version = file->contentVersion();
     const bool stored = store();
-    if (undo && stored && file->contentVersion() != version)
+    // One mark a step: its replay tells the views once, at the end of the turn.
+    if (undo && stored && file->contentVersion() != version && !run.isMarked()) {
         markTyping(undo, file);
-    if (undo)
+        run.setMarked();
+    }
+    if (undo) {
+        // A step another edit of this turn opened is not the run's to go on with.
+        run.noteEdit(*undo, file, continued || !otherStepOpen ? kind : TypingRun::Kind::None);
         undo->reserveCloseGroupingAtEndOfRunLoop();
+    }
     NotificationCenter::defaultCenter().postNotificationName(QStringLiteral("refreshFileContent"), view,
                                                              {{QStringLiteral("file"), QVariant::fromValue(file)}});
     return stored;

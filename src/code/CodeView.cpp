@@ -69,6 +69,14 @@ CodeView::CodeView(QWidget *parent)
     connect(this, &QPlainTextEdit::selectionChanged, this, &CodeView::selectionDidChange);
     connect(this, &QPlainTextEdit::cursorPositionChanged, this, &CodeView::keepCaretOffSliceEnd);
     connect(this, &QPlainTextEdit::cursorPositionChanged, this, &CodeView::selectionDidChange);
+    // The user's move of the caret or new selection ends the run of typing;
+    // the typing's own moves and the program's setting of the text do not.
+    const auto caretMoved = [this] {
+        if (!m_settingText && m_typingKey == TypingRun::Kind::None)
+            m_typingRun.end();
+    };
+    connect(this, &QPlainTextEdit::cursorPositionChanged, this, caretMoved);
+    connect(this, &QPlainTextEdit::selectionChanged, this, caretMoved);
 
     NotificationCenter &center = NotificationCenter::defaultCenter();
     center.addObserver(this, QStringLiteral("reloadContent"), nullptr, [this](const Notification &notification) {
@@ -463,7 +471,7 @@ void CodeView::didChangeText()
     // Until the file's text arrives, what is typed stays in the view.
     if (!m_file || m_awaitingText)
         return;
-    CodeEditing::storeEdit(m_file, this, [this] { return m_file->setContent(m_text.string()); });
+    CodeEditing::storeEdit(m_file, this, m_typingRun, m_typingKey, [this] { return m_file->setContent(m_text.string()); });
 }
 
 QString CodeView::textNotice() const
@@ -537,6 +545,8 @@ void CodeView::keepCaretOffSliceEnd()
 
 void CodeView::platformKeyPress(QKeyEvent *event)
 {
+    // An edit the key makes is typing of the key's kind, or none.
+    const QScopedValueRollback<TypingRun::Kind> typing(m_typingKey, TypingRun::kindOfKey(event));
     QTextCursor cursor = textCursor();
     const bool plain = !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
     if (m_text.softBreakCount() > 0 && !cursor.hasSelection() && plain) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "CodeViewText.h"
+#include "TypingRun.h"
 
 #include "workspace/File.h"
 
@@ -26,8 +27,8 @@ struct Notification;
 // The code editor of one text file, made by the file viewer and shown in a
 // LineNumberScrollView. Its text is the File's content: every edit the user
 // makes (typing, paste, drop) is stored in the File at once, under the undo
-// action "type", one step of the shared undo manager per turn of the event
-// loop (the view's own undo is off). The view follows when the File's text
+// action "type", one step of the shared undo manager for each run of typing
+// (TypingRun) and for each other edit (the view's own undo is off). The view follows when the File's text
 // is set from elsewhere ("reloadContent") or saved from another view
 // ("fileSaved"). Setting the text from the program, reloading it and
 // colouring it are no edits: they never reach the File or the undo manager.
@@ -216,6 +217,8 @@ protected:
     void mousePressEvent(QMouseEvent *event) override;
     void mouseDoubleClickEvent(QMouseEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
+    // Text an input method commits is typed, as a key's is.
+    void inputMethodEvent(QInputMethodEvent *event) override;
     void focusInEvent(QFocusEvent *event) override;
     void focusOutEvent(QFocusEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
@@ -306,6 +309,9 @@ private:
     int m_longTo = -1;
     // The user edited since the edit road last ran.
     bool m_edited = false;
+    // The keys typed as one undo step, and what the key being handled types.
+    TypingRun m_typingRun;
+    TypingRun::Kind m_typingKey = TypingRun::Kind::None;
     // The index in string() of the first character the document does not
     // hold yet; -1 once it holds them all.
     int m_pendingFrom = -1;

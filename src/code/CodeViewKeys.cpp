@@ -1,5 +1,6 @@
 // CodeView's keys: the code assist keys, indentation, the script files'
-// Return and the closing tag of a completed element.
+// Return, the closing tag of a completed element and the text of an input
+// method.
 
 #include "CodeView.h"
 
@@ -10,7 +11,9 @@
 #include "platform/kit/KeyCodes.h"
 #include "toolkit/RBLPopover.h"
 
+#include <QInputMethodEvent>
 #include <QKeyEvent>
+#include <QScopedValueRollback>
 #include <QTextBlock>
 #include <QTextLayout>
 #include <QToolButton>
@@ -205,10 +208,19 @@ void CodeView::keyDown(QKeyEvent *event)
     popupReferenceWindow();
 }
 
+void CodeView::inputMethodEvent(QInputMethodEvent *event)
+{
+    const QScopedValueRollback<TypingRun::Kind> typing(
+        m_typingKey, event->commitString().isEmpty() ? m_typingKey : TypingRun::Kind::Inserting);
+    QPlainTextEdit::inputMethodEvent(event);
+}
+
 // --- Indentation --------------------------------------------------------------------
 
 void CodeView::appendTabWhenRetunKeyDown()
 {
+    // Return in a script is typing, its indent with it.
+    const QScopedValueRollback<TypingRun::Kind> typing(m_typingKey, TypingRun::Kind::Inserting);
     QTextCursor cursor = textCursor();
     const int caret = cursor.selectionStart();
     const int textLength = document()->characterCount() - 1;

@@ -338,7 +338,7 @@ void LargeTextView::takeArrivedText(const std::optional<QString> &text, std::opt
     // What was typed stays ahead of the file's text, and the whole becomes
     // the file's content as one edit.
     setString(typed + *text);
-    CodeEditing::storeEdit(m_file, this,
+    CodeEditing::storeEdit(m_file, this, m_typingRun, TypingRun::Kind::None,
                            [this, after = text->size()] { return m_file->setContent(m_text->toString(), {0, after}); });
 }
 
@@ -445,7 +445,8 @@ bool LargeTextView::editText(int start, int removed, const QString &text)
     if (!isFiles) {
         // A text not the File's own (set from elsewhere) becomes its content whole.
         editOwn();
-        if (CodeEditing::storeEdit(m_file, this, [this] { return m_file->setContent(m_text->toString()); }))
+        if (CodeEditing::storeEdit(m_file, this, m_typingRun, TypingRun::Kind::None,
+                                   [this] { return m_file->setContent(m_text->toString()); }))
             return true;
         // Refused (the file's encoding cannot hold it): the view shows the File's text again.
         setString(m_file->content());
@@ -454,7 +455,7 @@ bool LargeTextView::editText(int start, int removed, const QString &text)
     // The File edits its text in pieces, which the view reads: a key costs
     // what it changes, and no copy of the text is made. Its announcements
     // meanwhile are the view's own edit.
-    const bool edited = CodeEditing::storeEdit(m_file, this, [&] {
+    const bool edited = CodeEditing::storeEdit(m_file, this, m_typingRun, m_typingKey, [&] {
         const QScopedValueRollback<bool> lent(m_textLent, true);
         return m_file->editContentInPieces(start, removed, text);
     });
@@ -499,6 +500,8 @@ QString LargeTextView::selectedText() const
 
 void LargeTextView::select(int anchor, int caret)
 {
+    if (m_typingKey == TypingRun::Kind::None)
+        m_typingRun.end();
     m_anchor = std::clamp(anchor, 0, int(m_text->size()));
     moveCaret(std::clamp(caret, 0, int(m_text->size())), true);
 }
@@ -545,6 +548,9 @@ int LargeTextView::nextPosition(int position) const
 
 void LargeTextView::moveCaret(int position, bool keepAnchor)
 {
+    // The user's move of the caret or new selection ends the run of typing.
+    if (m_typingKey == TypingRun::Kind::None && (position != m_caret || (!keepAnchor && m_anchor != position)))
+        m_typingRun.end();
     m_caret = position;
     if (!keepAnchor)
         m_anchor = position;
@@ -637,6 +643,8 @@ void LargeTextView::keyPressEvent(QKeyEvent *event)
         return;
     // Another view's edit still waiting for its write goes into the text first.
     File::runPendingWrites();
+    // An edit the key makes is typing of the key's kind, or none (cut, paste).
+    const QScopedValueRollback<TypingRun::Kind> typing(m_typingKey, TypingRun::kindOfKey(event));
     const bool hasSelection = selectionStart() != selectionEnd();
     if (event->matches(QKeySequence::SelectAll)) {
         select(0, int(m_text->size()));

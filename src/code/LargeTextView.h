@@ -2,6 +2,7 @@
 
 #include "SyntaxColoring.h"
 #include "SyntaxSpan.h"
+#include "TypingRun.h"
 
 #include "foundation/PieceText.h"
 
@@ -34,8 +35,8 @@ class File;
 // road: each is made in the File's text at once, in its pieces
 // (File::editContentInPieces(), which the view reads: a key costs what it
 // changes), under the undo action "type", one step of the shared undo
-// manager per turn of the event loop; new line breaks take the file's first
-// line end. The view follows the File's text
+// manager for each run of typing (TypingRun) and for each other edit; new
+// line breaks take the file's first line end. The view follows the File's text
 // when it is set from elsewhere ("reloadContent": undo, a reload from disk).
 // What is typed before the file's text arrives stays, ahead of it, and the
 // whole becomes the file's content as one edit.
@@ -207,6 +208,9 @@ private:
     int m_longestRow = 0;
     int m_anchor = 0;
     int m_caret = 0;
+    // The keys typed as one undo step, and what the key being handled types.
+    TypingRun m_typingRun;
+    TypingRun::Kind m_typingKey = TypingRun::Kind::None;
     bool m_awaitingText = false;
     // Set while the File edits its text, which the view then does not hold.
     bool m_textLent = false;

@@ -185,6 +185,28 @@ void InspectUndoManager::endUndoGrouping()
     Q_EMIT checkpoint();
 }
 
+quint64 InspectUndoManager::openStepNumber() const
+{
+    return m_openGroups.isEmpty() ? 0 : m_openGroups.first().number;
+}
+
+bool InspectUndoManager::continueStep(quint64 number)
+{
+    if (number == 0 || m_state != State::Normal)
+        return false;
+    if (!m_openGroups.isEmpty())
+        return m_openGroups.first().number == number && !m_openGroups.first().dropped;
+    if (number != m_continuableStep || m_undoStack.isEmpty() || m_undoStack.last().number != number)
+        return false;
+    const Availability before = availability();
+    m_openGroups.append(m_undoStack.takeLast());
+    m_continuableStep = 0;
+    Q_EMIT didOpenUndoGroup();
+    Q_EMIT checkpoint();
+    notifyIfChanged(before);
+    return true;
+}
+
 bool InspectUndoManager::canUndo() const
 {
     // An open group with actions is undone by closing it first. A step all
@@ -221,6 +243,7 @@ void InspectUndoManager::undo()
         return;
     }
     loopEnd();
+    m_continuableStep = 0;
     dropStepsDoingNothing(m_undoStack);
     if (m_undoStack.isEmpty())
         return;
@@ -237,6 +260,7 @@ void InspectUndoManager::redo()
         return;
     }
     loopEnd();
+    m_continuableStep = 0;
     dropStepsDoingNothing(m_redoStack);
     if (m_redoStack.isEmpty())
         return;
@@ -251,6 +275,7 @@ void InspectUndoManager::removeAllActions()
     const Availability before = availability();
     m_undoStack.clear();
     m_redoStack.clear();
+    m_continuableStep = 0;
     // Open groups stay open, so the callers' begin and end calls still pair up.
     for (Group &group : m_openGroups)
         group.entries.clear();
@@ -342,6 +367,9 @@ int InspectUndoManager::keepStepsOnText(const std::function<bool(const TargetRef
             ++kept;
         }
     }
+    // A step kept so is no longer the one its edit made.
+    if (kept > 0)
+        m_continuableStep = 0;
     notifyIfChanged(before);
     return kept;
 }
@@ -427,6 +455,7 @@ void InspectUndoManager::openGroup(const QString &actionName)
 {
     Group group;
     group.actionName = actionName;
+    group.number = ++m_lastStepNumber;
     m_openGroups.append(std::move(group));
 }
 
@@ -445,6 +474,8 @@ void InspectUndoManager::closeGroup()
     // An outermost group without actions is no undo step.
     if (group.entries.isEmpty() || group.dropped)
         return;
+    if (m_state == State::Normal)
+        m_continuableStep = group.number;
     if (m_state == State::Undoing)
         m_redoStack.append(std::move(group));
     else

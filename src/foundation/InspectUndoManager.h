@@ -23,7 +23,9 @@
 // one whose conditions (offerStepWhile()) do not all hold, nor one with an
 // action that would not apply. Steps chain by target: one acting on a
 // target a newer step not offered acts on is not offered either, since it
-// was recorded before that step's edit.
+// was recorded before that step's edit. A step closed last may be made the
+// open one again (continueStep()) while nothing else happened since: how a
+// run of typing becomes one step.
 class InspectUndoManager : public QObject
 {
     Q_OBJECT
@@ -69,6 +71,16 @@ public:
     void beginUndoGrouping();
     void endUndoGrouping();
     int groupingLevel() const { return int(m_openGroups.size()); }
+
+    // The number of the open outermost step, 0 when none is open; no two
+    // steps get the same number.
+    quint64 openStepNumber() const;
+    // Makes the step with that number the open one again, its actions, name
+    // and conditions kept, for what is recorded until it closes to join
+    // them: only while it is the newest step, closed last and nothing was
+    // recorded, undone or redone since, nor a group opened. Answers whether
+    // it is open now (true too while it is still open).
+    bool continueStep(quint64 number);
 
     bool canUndo() const;
     bool canRedo() const;
@@ -132,6 +144,7 @@ private:
         QList<Condition> conditions;
         // Dropped while open: nothing of it becomes a step.
         bool dropped = false;
+        quint64 number = 0;
     };
 
     using Availability = std::pair<bool, bool>; // canUndo(), canRedo()
@@ -156,4 +169,8 @@ private:
     QList<Group> m_openGroups;
     State m_state = State::Normal;
     bool m_reservedCloseGrouping = false;
+    quint64 m_lastStepNumber = 0;
+    // The step closed last while nothing happened since, which
+    // continueStep() may open again; 0 for none.
+    quint64 m_continuableStep = 0;
 };

@@ -378,6 +378,8 @@ public:
     bool save();
     // Why the last save wrote nothing; empty after a save that succeeded.
     QString lastSaveError() const { return m_lastSaveError; }
+    // How many times save() wrote the text since the node was made.
+    quint64 saveCount() const { return m_saveCount; }
     // The encoding the text was read in and is saved in (0: not read yet).
     quint32 textEncoding() const { return m_encoding; }
     // What the user should know about the text as read, for the view to
@@ -636,6 +638,7 @@ private:
     // undo or redo step puts back the number of the text it restores, and a
     // step applies only to the text it was recorded after.
     quint64 m_contentVersion = 0;
+    quint64 m_saveCount = 0;
     QString m_originalDisplayName;
     QList<FileHistory> m_histories; // Oldest first.
     QHash<QString, File *> m_fileMap; // Not owned: the nodes of the tree.

@@ -771,6 +771,7 @@ bool File::save()
     m_fileSize = data->size();
     m_probeText = m_content;
     m_probeStamp = diskStamp(m_path, nullptr);
+    ++m_saveCount;
     Q_EMIT modifiedChanged();
     return true;
 }

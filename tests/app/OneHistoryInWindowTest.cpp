@@ -4,6 +4,7 @@
 
 #include "app/FileViewController.h"
 #include "code/CodeView.h"
+#include "code/TypingRun.h"
 #include "domtree/DomInfoDelegate.h"
 #include "domtree/DomTreeDelegate.h"
 #include "foundation/InspectUndoManager.h"
@@ -21,6 +22,7 @@
 #include <QGuiApplication>
 #include <QLineEdit>
 #include <QMimeData>
+#include <QScopeGuard>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -243,6 +245,9 @@ protected:
 
 TEST_F(OneHistory, TypingInThePagesAndSheetsCodeViewsChainsWithThePanelsEditsUndoneAndRedoneWhole)
 {
+    // No pause between keys ends a run here, however slow the machine.
+    TypingRun::setClock([] { return qint64(0); });
+    const auto realClock = qScopeGuard([] { TypingRun::setClock({}); });
     ASSERT_NO_FATAL_FAILURE(removeRow("b"));
     ASSERT_NO_FATAL_FAILURE(copyAndPaste("a"));
     ASSERT_NO_FATAL_FAILURE(addAttribute("note", QStringLiteral("title"), QStringLiteral("t1")));
@@ -276,7 +281,8 @@ TEST_F(OneHistory, TypingInThePagesAndSheetsCodeViewsChainsWithThePanelsEditsUnd
     EXPECT_EQ(TestUtil::readFile(path("site/css/site.css")), sheet.toUtf8());
 
     const QStringList undone = runAll(false);
-    EXPECT_GE(undone.count(QStringLiteral("type")), 10) << undone.join(u',').toStdString();
+    // A step a run: " Prox", Backspace, "X", Delete, two Deletes, "12" (#97).
+    EXPECT_EQ(undone.count(QStringLiteral("type")), 6) << undone.join(u',').toStdString();
     saveBoth();
     EXPECT_EQ(TestUtil::readFile(path("site/index.html")), kPage);
     EXPECT_EQ(TestUtil::readFile(path("site/css/site.css")), kSheet);

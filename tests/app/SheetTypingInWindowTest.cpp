@@ -7,6 +7,7 @@
 #include "app/FileViewController.h"
 #include "app/MainInterface.h"
 #include "code/CodeView.h"
+#include "code/TypingRun.h"
 #include "cssrules/CSSOutlineDelegate.h"
 #include "domtree/DomTreeDelegate.h"
 #include "foundation/InspectUndoManager.h"
@@ -21,6 +22,7 @@
 #include "preview/PreviewDelegate.h"
 #include "stylesheet/StyleDeclaration.h"
 
+#include <QScopeGuard>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -142,6 +144,9 @@ protected:
 
 TEST_F(SheetTyping, TypingIntoTheSheetsCodeViewReachesThePageAtOnceAndSoDoUndoAndRedo)
 {
+    // No pause between keys ends a run here, however slow the machine.
+    TypingRun::setClock([] { return qint64(0); });
+    const auto realClock = qScopeGuard([] { TypingRun::setClock({}); });
     const QString loaded = QStringLiteral("rgb(0, 0, 255)|4px|0px");
     ASSERT_TRUE(pageShows(loaded)) << shown().toStdString();
     const DOMCSSRulePtr card = liveRule(0);
@@ -168,6 +173,17 @@ TEST_F(SheetTyping, TypingIntoTheSheetsCodeViewReachesThePageAtOnceAndSoDoUndoAn
     EXPECT_EQ(liveRule(0), card);
     EXPECT_EQ(liveRule(1), media);
     EXPECT_TRUE(TestUtil::waitUntil([&] { return document->styleSheets().item(0)->cssRules().length() == 5; }));
+
+    // The line typed is one step: one Undo takes it out of the sheet and the
+    // page, one Redo puts it back (#97).
+    const QString withLine = sheet()->currentContent().value_or(QString());
+    EXPECT_EQ(undo()->undoActionName(), QStringLiteral("type"));
+    undo()->undo();
+    EXPECT_EQ(sheet()->currentContent(), QString(withLine).remove(QStringLiteral("#box { margin-top: 3px; }")));
+    EXPECT_TRUE(pageShows(QStringLiteral("rgb(0, 0, 0)|9px|0px"))) << shown().toStdString();
+    undo()->redo();
+    EXPECT_EQ(sheet()->currentContent(), withLine);
+    EXPECT_TRUE(pageShows(typed)) << shown().toStdString();
 
     for (int i = 0; i < 200 && undo()->canUndo(); ++i) {
         undo()->undo();

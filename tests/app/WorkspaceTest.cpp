@@ -8,6 +8,7 @@
 #include "app/MainMenu.h"
 #include "app/views/FileRowCell.h"
 #include "code/CodeView.h"
+#include "code/TypingRun.h"
 #include "foundation/InspectUndoManager.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "workspace/BypassMap.h"
@@ -16,6 +17,7 @@
 #include <QApplication>
 #include <QFile>
 #include <QPointer>
+#include <QScopeGuard>
 #include <QTest>
 #include <QTimer>
 
@@ -184,8 +186,11 @@ TEST_F(Workspace, TheProjectListChangesOnlyOnTheMainThread)
 
 // --- Editing and saving ------------------------------------------------------------------
 
-TEST_F(Workspace, TypingMakesOneUndoStepPerTurnAndUndoRestoresTheTextAndTheMark)
+TEST_F(Workspace, TypingMakesOneUndoStepPerRunAndUndoRestoresTheTextAndTheMark)
 {
+    // No pause between keys ends the run here, however slow the machine.
+    TypingRun::setClock([] { return qint64(0); });
+    const auto realClock = qScopeGuard([] { TypingRun::setClock({}); });
     launchWithSite();
     File *sheet = node("site/css/main.css");
     ASSERT_TRUE(sheet);
@@ -203,8 +208,7 @@ TEST_F(Workspace, TypingMakesOneUndoStepPerTurnAndUndoRestoresTheTextAndTheMark)
     EXPECT_TRUE(FileRowCell::isModified(root));
     EXPECT_EQ(sheet->lastContentChangeReason(), File::CodeViewChange);
 
-    item("undo:")->trigger();
-    EXPECT_EQ(code->toPlainText(), QStringLiteral("p { color: red; }ab"));
+    // The keys of both turns are one run, one step (#97).
     item("undo:")->trigger();
     EXPECT_EQ(sheet->content(), QStringLiteral("p { color: red; }"));
     EXPECT_EQ(code->toPlainText(), QStringLiteral("p { color: red; }"));

@@ -5,6 +5,7 @@
 #include "code/LargeTextView.h"
 #include "code/LineNumberScrollView.h"
 #include "code/TextFinder.h"
+#include "code/TypingRun.h"
 #include "foundation/InspectUndoManager.h"
 #include "platform/kit/Alert.h"
 #include "workspace/File.h"
@@ -12,6 +13,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
@@ -177,6 +179,51 @@ TEST_F(LargeTextViewTest, EditsChangeTheFileOnlyWhereMadeAndUndoGivesTheOriginal
     EXPECT_EQ(saved(sheet), bytesOnDisk);
     undo.redo();
     EXPECT_EQ(view->string(), expected);
+}
+
+// #97: keys are undone a run at a time, as in the code view: a switch to
+// Backspace and a move of the caret each end the run.
+TEST_F(LargeTextViewTest, TypingIsUndoneARunAtATime)
+{
+    TypingRun::setClock([] { return qint64(0); });
+    const auto realClock = qScopeGuard([] { TypingRun::setClock({}); });
+    File *sheet = open(sheetBytes(30));
+    ASSERT_TRUE(sheet);
+    QString text = view->string();
+    QStringList steps{text};
+    // Each key in a turn of its own, as typed.
+    const auto typeApart = [this](const QString &keys) {
+        for (const QChar c : keys) {
+            if (c == u'\b')
+                key(Qt::Key_Backspace);
+            else
+                type(QString(c));
+            ASSERT_TRUE(TestUtil::waitUntil([this] { return undo.groupingLevel() == 0; }));
+        }
+    };
+    view->select(12, 12);
+    typeApart(QStringLiteral(" color: red"));
+    steps << text.insert(12, QStringLiteral(" color: red"));
+    typeApart(QStringLiteral("\b\b\b"));
+    steps << text.remove(20, 3);
+    key(Qt::Key_Left);
+    key(Qt::Key_Right);
+    typeApart(QStringLiteral("x"));
+    steps << text.insert(20, u'x');
+    ASSERT_EQ(view->string(), text);
+
+    for (qsizetype i = steps.size() - 2; i >= 0; --i) {
+        ASSERT_TRUE(undo.canUndo()) << i;
+        undo.undo();
+        EXPECT_EQ(view->string(), steps.at(i)) << i;
+    }
+    EXPECT_FALSE(undo.canUndo());
+    EXPECT_EQ(saved(sheet), bytesOnDisk);
+    for (qsizetype i = 1; i < steps.size(); ++i) {
+        ASSERT_TRUE(undo.canRedo()) << i;
+        undo.redo();
+        EXPECT_EQ(view->string(), steps.at(i)) << i;
+    }
 }
 
 TEST_F(LargeTextViewTest, KeysLeaveTheTextAsReadWholeAndItsSnapshotsAndModifiedStateTrue)

@@ -188,7 +188,8 @@ TEST_F(Saves, TypingIntoAVeryLargeStyleSheetChangesItOnlyWhereTyped)
     EXPECT_TRUE(session.waitFor([&](const QJsonObject &) { return session.onDisk(name) == expected; }, 10000))
         << session.onDisk(name).left(80).toStdString();
 
-    // Each key typed is a step of its own: five steps back, and none more there.
+    // The keys typed are one step: Undo takes them back, and the Undos after
+    // it find none more there.
     session.key(QStringLiteral("ctrl+z ctrl+z ctrl+z ctrl+z ctrl+z ctrl+z ctrl+s"));
     EXPECT_TRUE(session.waitFor([&](const QJsonObject &) { return session.onDisk(name) == sheet; }, 10000))
         << session.onDisk(name).left(80).toStdString();

@@ -90,7 +90,7 @@ TEST_F(ViewsFollowUndo, TheRulesAreNotLeftCoveredThroughTypingItsUndoAndRedo)
 
 // Typed into the page's code view, saved and reloaded: every Undo offered
 // afterwards still does something (the typing is taken out of the file's
-// text, key by key), and none is left that would do nothing.
+// text, a run at a time), and none is left that would do nothing.
 TEST_F(ViewsFollowUndo, NoEmptyUndoStepIsLeftAfterACodeViewEditAndReload)
 {
     ASSERT_NO_FATAL_FAILURE(openSite("index.html", "Harbour Lights"));

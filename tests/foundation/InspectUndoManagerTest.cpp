@@ -459,3 +459,75 @@ TEST(InspectUndoManager, StepsKeptOnTheTextLoseTheirNodeActionsAndMarkEachReplay
     EXPECT_EQ(nodeRuns, 0);
     EXPECT_EQ(marks, 4);
 }
+
+// #97: a run of typing is one step, continued turn by turn while it is the
+// newest and nothing else happened since.
+TEST(InspectUndoManager, AStepContinuedInLaterTurnsIsUndoneAndRedoneWhole)
+{
+    InspectUndoManager undo;
+    Counter typed(undo);
+    bool shown = true;
+    typed.setValue(1);
+    undo.setActionName(QStringLiteral("type"));
+    undo.offerStepWhile([&shown] { return shown; });
+    const quint64 step = undo.openStepNumber();
+    EXPECT_NE(step, 0u);
+    EXPECT_TRUE(undo.continueStep(step)) << "still open";
+    undo.loopEnd();
+    EXPECT_EQ(undo.openStepNumber(), 0u);
+    for (int value = 2; value <= 4; ++value) {
+        ASSERT_TRUE(undo.continueStep(step)) << value;
+        typed.setValue(value);
+        undo.loopEnd();
+    }
+    EXPECT_EQ(undo.undoActionName(), QStringLiteral("type"));
+    // It keeps the condition its first part gave it.
+    shown = false;
+    EXPECT_FALSE(undo.canUndo());
+    shown = true;
+
+    undo.undo();
+    EXPECT_EQ(typed.value(), 0);
+    EXPECT_FALSE(undo.canUndo());
+    EXPECT_FALSE(undo.continueStep(step));
+    undo.redo();
+    EXPECT_EQ(typed.value(), 4);
+    EXPECT_EQ(undo.undoActionName(), QStringLiteral("type"));
+    // The step Redo made is not the one continued before.
+    EXPECT_FALSE(undo.continueStep(step));
+}
+
+TEST(InspectUndoManager, AStepIsNotContinuedOnceAnythingElseHappened)
+{
+    InspectUndoManager undo;
+    Counter typed(undo), other(undo);
+    const auto typedStep = [&](int value) {
+        typed.setValue(value);
+        const quint64 step = undo.openStepNumber();
+        undo.loopEnd();
+        return step;
+    };
+    struct Case
+    {
+        const char *name;
+        std::function<void()> between;
+    } cases[] = {
+        {"another step", [&] { other.setValue(1); undo.loopEnd(); }},
+        {"an action outside any group", [&] { undo.registerUndoWithTarget(&other, "set:", [] {}); }},
+        {"an undo and a redo", [&] { undo.undo(); undo.redo(); }},
+        {"a newer step undone", [&] { other.setValue(2); undo.loopEnd(); undo.undo(); }},
+        {"a group open", [&] { undo.beginUndoGrouping(); }},
+        {"every action removed", [&] { undo.removeAllActions(); }},
+    };
+    for (const Case &c : cases) {
+        const quint64 step = typedStep(1);
+        c.between();
+        EXPECT_FALSE(undo.continueStep(step)) << c.name;
+        undo.loopEnd();
+    }
+    // A group opened and closed with nothing in it is no step: the run goes on.
+    const quint64 step = typedStep(2);
+    undo.beginUndoGrouping();
+    undo.endUndoGrouping();
+    EXPECT_TRUE(undo.continueStep(step));
+}
