@@ -2,15 +2,15 @@
 
 #include <QString>
 
-// About 10,000 elements: sections of articles with headings, paragraphs with
-// links and inline markup, lists, tables and forms; ids, classes and data
-// attributes vary with the position.
-inline QString pageHtml()
+// About 10,000 elements (or that many), on one line: sections of articles
+// with headings, paragraphs with links and inline markup, lists, tables and
+// forms; ids, classes and data attributes vary with the position.
+inline QString pageHtml(int size = 10000)
 {
     QString html = QStringLiteral("<!DOCTYPE html><html lang=\"en\"><head><title>Bench</title>"
                                   "<meta charset=\"utf-8\"><link rel=\"stylesheet\" href=\"a.css\"></head><body>");
     int elements = 7;
-    for (int s = 0; elements < 10000; ++s) {
+    for (int s = 0; elements < size; ++s) {
         html += QStringLiteral("<section id=\"s%1\" class=\"section tone-%2\">").arg(s).arg(s % 5);
         html += QStringLiteral("<h2 class=\"title\">Section %1</h2>").arg(s);
         elements += 2;

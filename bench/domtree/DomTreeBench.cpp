@@ -1,6 +1,6 @@
-// Times the DOM tree panel on the 10,000-element bench page (parsed into a
-// mirror, as the preview would show it) and prints each figure's median and
-// minimum in milliseconds, "RESULT <what> <median> <min>":
+// Times the DOM tree panel on the 10,000-element bench page, written on one
+// line (parsed into a mirror, as the preview would show it), and prints each
+// figure's median and minimum in milliseconds, "RESULT <what> <median> <min>":
 //
 //   rows     the tree built for the page and paired with the file's text
 //   write    the write-back after an attribute edit (the file's new text)
@@ -11,7 +11,7 @@
 //   colour-screen the rows of one screen coloured afresh
 //   colour-100kb a start tag of 100 KB (a data URL) coloured
 //
-//   domtree_bench [ITERATIONS]
+//   domtree_bench [ITERATIONS] [--elements N]   (about N elements, 5,000 at least)
 
 #include "domtree/DOMAttrString.h"
 #include "domtree/DOMRowCell.h"
@@ -53,10 +53,17 @@ int main(int argc, char **argv)
     if (!useOffscreenHome(home))
         return 1;
     QApplication app(argc, argv);
-    const int iterations = argc > 1 ? std::max(1, atoi(argv[1])) : 15;
+    int iterations = 15;
+    int elements = 10000;
+    for (int i = 1; i < argc; ++i) {
+        if (qstrcmp(argv[i], "--elements") == 0 && i + 1 < argc)
+            elements = std::max(5000, atoi(argv[++i]));
+        else
+            iterations = std::max(1, atoi(argv[i]));
+    }
 
     // A project holding the page, as the tree writes it.
-    const QString html = pageHtml();
+    const QString html = pageHtml(elements);
     BenchSite site(home.filePath(QStringLiteral("site")), html);
     if (!site.file)
         return 1;

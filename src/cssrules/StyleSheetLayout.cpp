@@ -1,6 +1,5 @@
 #include "StyleSheetLayout.h"
 
-#include "CSSRules_p.h"
 #include "StyleSheetSource.h"
 
 #include <QHash>
@@ -15,8 +14,17 @@ bool isSpaceOrTab(QChar c)
     return c == u' ' || c == u'\t';
 }
 
-using CSSRulesPrivate::lineStart;
-using CSSRulesPrivate::onlyBlanksBetween;
+// Where the line holding position starts, when only blanks and tabs stand
+// before position on it; -1 otherwise. It looks back over those blanks
+// alone: a sheet on one line costs what a formatted one does (#98).
+qsizetype startOfLineBegunAt(const QString &text, qsizetype position)
+{
+    while (position > 0 && isSpaceOrTab(text.at(position - 1)))
+        --position;
+    if (position > 0 && text.at(position - 1) != u'\n' && text.at(position - 1) != u'\r')
+        return -1;
+    return position;
+}
 
 // The most frequent of the texts seen, or fallback when none was.
 QString mostSeen(const QHash<QString, int> &seen, const QString &fallback)
@@ -50,6 +58,12 @@ struct Seen
     int crlfLines = 0;
     int lfLines = 0;
     qsizetype lastBlock = -1;
+    // Whether the indentation is looked for (a minified sheet takes the
+    // unit given), and the line breaks and empty lines (none stand between
+    // the rules of a sheet on one line): reading stops once what is looked
+    // for was seen enough (#98).
+    bool indentsMatter = true;
+    bool linesMatter = true;
 
     static int total(const QHash<QString, int> &counts)
     {
@@ -65,18 +79,18 @@ struct Seen
     }
     bool isEnough() const
     {
-        return total(colons) >= kEnough && total(braces) >= kEnough && total(indents) >= kEnough
-               && withSemicolon + withoutSemicolon >= kEnough && blankLines + lineBreaks >= kEnough / 2
-               && crlfLines + lfLines >= kEnough;
+        return total(colons) >= kEnough && total(braces) >= kEnough && withSemicolon + withoutSemicolon >= kEnough
+               && (!indentsMatter || total(indents) >= kEnough)
+               && (!linesMatter || (blankLines + lineBreaks >= kEnough / 2 && crlfLines + lfLines >= kEnough));
     }
 
     // What a line's indentation holds beyond that of the line of an item
     // that holds it, both lines starting with what they hold.
     void noteIndent(const QString &text, qsizetype outer, qsizetype inner)
     {
-        const qsizetype outerLine = lineStart(text, outer);
-        const qsizetype innerLine = lineStart(text, inner);
-        if (innerLine <= outerLine || !onlyBlanksBetween(text, outerLine, outer) || !onlyBlanksBetween(text, innerLine, inner))
+        const qsizetype outerLine = startOfLineBegunAt(text, outer);
+        const qsizetype innerLine = outerLine < 0 ? -1 : startOfLineBegunAt(text, inner);
+        if (innerLine <= outerLine)
             return;
         if (crlfLines + lfLines < kEnough)
             ++(innerLine >= 2 && text.at(innerLine - 2) == u'\r' ? crlfLines : lfLines);
@@ -150,6 +164,26 @@ struct Seen
     }
 };
 
+// Whether a line break stands between the start of the first rule and the
+// end of the last: only there do the items show the lines they stand on.
+bool hasLineBreakAmongRules(const StyleSheetSource &source)
+{
+    const StyleSheetSource::Items &items = source.items();
+    const auto isComment = [&](qsizetype i) { return items.declarationAt(i)->type() == RuleType::Comment; };
+    qsizetype first = 0;
+    while (first < items.size() && isComment(first))
+        ++first;
+    if (first >= items.size())
+        return false;
+    // The last top-level rule ends after every rule it holds.
+    qsizetype last = items.size() - 1;
+    while (last > first && (isComment(last) || items.declarationAt(last)->isInBraket()))
+        --last;
+    const qsizetype from = items.wholeLocation(first);
+    const QStringView rules = QStringView(source.text()).mid(from, std::max<qsizetype>(0, items.at(last).whole.end() - from));
+    return rules.contains(u'\n') || rules.contains(u'\r');
+}
+
 } // namespace
 
 StyleSheetLayout StyleSheetLayout::generated(bool minify, const QString &indent)
@@ -180,6 +214,8 @@ StyleSheetLayout StyleSheetLayout::of(const StyleSheetSource &source, qsizetype 
     }
     qsizetype before = after - 1;
     Seen seen;
+    seen.indentsMatter = !layout.minified;
+    seen.linesMatter = hasLineBreakAmongRules(source);
     for (int looked = 0; looked < 512 && (before >= 0 || after < items.size()) && !seen.isEnough(); ++looked) {
         if (before >= 0 && (looked % 2 == 0 || after >= items.size()))
             seen.read(source, before--);

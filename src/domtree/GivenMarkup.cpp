@@ -55,14 +55,29 @@ QList<qsizetype> layoutLineStarts(const QString &text, const QList<const DOMNode
     return layoutLines;
 }
 
+// The starts of the lines of text after its first, in rising order.
+QList<qsizetype> lineStartsOf(const QString &text)
+{
+    QList<qsizetype> starts;
+    for (qsizetype at = text.indexOf(u'\n'); at >= 0; at = text.indexOf(u'\n', at + 1))
+        starts.append(at + 1);
+    return starts;
+}
+
+// Where the line holding position starts, given the starts of the lines.
+qsizetype lineStartIn(const QList<qsizetype> &lineStarts, qsizetype position)
+{
+    const auto after = std::upper_bound(lineStarts.cbegin(), lineStarts.cend(), position);
+    return after == lineStarts.cbegin() ? 0 : *std::prev(after);
+}
+
 // The text [from, to) with the indentation of its layout lines made
-// relative to the line it starts on: a tab a level of unit, then the
-// spaces left over.
-GivenText relativePart(const QString &text, qsizetype from, qsizetype to, const QList<qsizetype> &layoutLines,
-                       const QString &unit)
+// relative to the line it starts on (which starts at lineStart): a tab a
+// level of unit, then the spaces left over.
+GivenText relativePart(const QString &text, qsizetype from, qsizetype to, qsizetype lineStart,
+                       const QList<qsizetype> &layoutLines, const QString &unit)
 {
     // The node's first line sets the level its other lines are counted from.
-    const qsizetype lineStart = from > 0 ? text.lastIndexOf(u'\n', from - 1) + 1 : 0;
     const qsizetype base
         = LayoutSpace::indentLevel(QStringView(text).mid(lineStart, indentRunEnd(text, lineStart, from) - lineStart), unit).first;
     GivenText part;
@@ -103,12 +118,15 @@ GivenMarkup GivenMarkup::parse(DOMDocument &document, const QString &given)
     const QString unit = indentUnitOf(text, roots, map, lead);
     std::vector<const DOMNode *> all;
     const QList<qsizetype> layoutLines = layoutLineStarts(text, roots, map, lead, &all);
+    // Found once: a text on one line is not searched back once per node (#98).
+    const QList<qsizetype> lineStarts = lineStartsOf(text);
     for (const DOMNode *node : all) {
         const HTMLSourceRange *range = map.rangeOf(node);
         if (!range || !range->isValid() || range->end == range->start)
             continue;
-        markup.m_texts.insert(node, relativePart(text, lead + range->start, std::min(lead + range->end, text.size()),
-                                                 layoutLines, unit));
+        const qsizetype from = lead + range->start;
+        markup.m_texts.insert(node, relativePart(text, from, std::min(lead + range->end, text.size()),
+                                                 lineStartIn(lineStarts, from), layoutLines, unit));
     }
     return markup;
 }
@@ -117,14 +135,18 @@ QString GivenMarkup::indentUnitOf(const QString &text, const QList<const DOMNode
                                   qsizetype offset)
 {
     // The indentation of the line a start tag begins, or nothing where
-    // other text stands before it on its line.
+    // other text stands before it on its line. Only the blanks before the
+    // tag are looked at: a page on one line costs what a formatted one
+    // does, not a search back to its start for every element (#98).
     const auto indentOf = [&](const DOMNode *element) -> std::optional<QStringView> {
         const HTMLSourceRange *range = map.rangeOf(element);
         if (!range || !range->isValid() || !range->hasStartTag())
             return std::nullopt;
         const qsizetype start = std::min(offset + range->start, text.size());
-        const qsizetype lineStart = start > 0 ? text.lastIndexOf(u'\n', start - 1) + 1 : 0;
-        if (indentRunEnd(text, lineStart, start) != start)
+        qsizetype lineStart = start;
+        while (lineStart > 0 && (text.at(lineStart - 1) == u' ' || text.at(lineStart - 1) == u'\t'))
+            --lineStart;
+        if (lineStart > 0 && text.at(lineStart - 1) != u'\n')
             return std::nullopt;
         return QStringView(text).mid(lineStart, start - lineStart);
     };
@@ -159,7 +181,9 @@ GivenText GivenMarkup::authorsText(const QString &text, const DOMNode *node, con
     const HTMLSourceRange *range = map.rangeOf(node);
     if (!range || !range->isValid())
         return {};
-    return relativePart(text, range->start, std::min(range->end, text.size()), layoutLineStarts(text, {node}, map, 0), unit);
+    const qsizetype lineStart = range->start > 0 ? text.lastIndexOf(u'\n', range->start - 1) + 1 : 0;
+    return relativePart(text, range->start, std::min(range->end, text.size()), lineStart,
+                        layoutLineStarts(text, {node}, map, 0), unit);
 }
 
 void GivenMarkup::noteInto(DOMEditRecord &edits) const

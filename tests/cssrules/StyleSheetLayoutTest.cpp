@@ -189,6 +189,63 @@ TEST(StyleSheetLayout, ASheetWithoutItemsIsWrittenAsTheGeneratorsWriteIt)
     EXPECT_EQ(written, QStringLiteral(".b {\n    top:0;\n}\n\n")) << written.toStdString();
 }
 
+// The layout as one line of text, its blanks and line breaks written out.
+std::string described(const StyleSheetLayout &layout)
+{
+    const auto shown = [](QString text) {
+        return text.replace(u'\t', QStringLiteral("\\t")).replace(u'\r', QStringLiteral("\\r")).replace(u'\n', QStringLiteral("\\n"));
+    };
+    return QStringLiteral("%1 indent<%2> break<%3> colon<%4> brace<%5> %6 gap<%7>")
+        .arg(layout.minified ? QStringLiteral("minified") : QStringLiteral("formatted"), shown(layout.indent),
+             shown(layout.lineBreak), layout.colon, layout.beforeBrace,
+             layout.lastSemicolon ? QStringLiteral("last;") : QStringLiteral("no-last;"), shown(layout.ruleGap))
+        .toStdString();
+}
+
+// #98: a sheet on one line, or with its line breaks in few places, has the
+// layout it always had now that the reading looks back over blanks alone
+// and stops once the answer is known: the unit, line breaks and the rest.
+TEST(StyleSheetLayout, ASheetWithFewLineBreaksGetsTheLayoutItsLinesShow)
+{
+    QString minifiedPart;
+    for (int i = 0; i < 300; ++i)
+        minifiedPart += QStringLiteral(".m%1{margin:0 auto;padding:1px 2px 3px 4px;background-color:rgba(0,0,0,.5)}").arg(i);
+    QString formattedCRLF;
+    for (int i = 0; i < 16; ++i)
+        formattedCRLF += QStringLiteral(".f%1 {\r\n  top: 0;\r\n}\r\n").arg(i);
+    const struct
+    {
+        const char *name;
+        QString text;
+        std::string expected;
+    } rows[] = {
+        {"NoLineBreakAtAll", QStringLiteral(".a{color:red;top:0}.b{left:0}@media print{.c{top:0}}"),
+         "minified indent<*> break<\\n> colon<:> brace<> no-last; gap<\\n\\n>"},
+        {"ABreakOnlyAtTheEnd", QStringLiteral(".a { color: red; } .b { top: 0; }\n"),
+         "formatted indent<*> break<\\n> colon<: > brace< > last; gap<\\n\\n>"},
+        {"ACRLFOnlyAtTheEnd", QStringLiteral(".a { color: red; } .b { top: 0; }\r\n"),
+         "formatted indent<*> break<\\r\\n> colon<: > brace< > last; gap<\\n\\n>"},
+        {"BreaksOnlyInTheLicenceBefore", QStringLiteral("/*!\r\n * licence\r\n */.a{color:red;top:0}.b{left:0}"),
+         "minified indent<*> break<\\r\\n> colon<:> brace<> no-last; gap<\\n\\n>"},
+        {"Tabs", QStringLiteral("@media print {\n\t.a {\n\t\tcolor: red;\n\t}\n}\n.b {\n\ttop: 0;\n}\n"),
+         "formatted indent<\\t> break<\\n> colon<: > brace< > last; gap<\\n\\n>"},
+        {"CROnly", QStringLiteral(".a {\r  top: 0;\r}\r.b {\r  left: 0;\r}\r"),
+         "formatted indent<  > break<\\n> colon<: > brace< > last; gap<\\n\\n>"},
+        {"ADeclarationAfterTextOnItsLine", QStringLiteral(".a { top: 0;\n    left: 1px; }\n.b { top: 0; }\n"),
+         "formatted indent<    > break<\\n> colon<: > brace< > last; gap<\\n>"},
+        // Minified, its only CRLF lines far from the place, after a licence
+        // written with LF.
+        {"MinifiedWithItsIndentedLinesFarAway", QStringLiteral("/*!\n * licence\n */") + minifiedPart + formattedCRLF,
+         "minified indent<*> break<\\r\\n> colon<:> brace<> no-last; gap<\\n>"},
+    };
+    for (const auto &row : rows) {
+        SheetModel model;
+        model.read(row.text, settings(false, {}, {}));
+        const auto source = StyleSheetSource::read(row.text, model.list);
+        EXPECT_EQ(described(StyleSheetLayout::of(*source, 0, QStringLiteral("*"))), row.expected) << row.name;
+    }
+}
+
 } // namespace StyleSheetLayoutTest
 
 namespace StyleSheetLayoutRealSheets {
