@@ -3,7 +3,9 @@
 #include "BrowserRenderers.h"
 #include "WebTestFixture.h"
 
+#include "app/BlockSheet.h"
 #include "app/FileViewController.h"
+#include "app/MainInterface.h"
 #include "code/CodeView.h"
 #include "domtree/DomInfoDelegate.h"
 #include "domtree/DomTreeDelegate.h"
@@ -632,6 +634,27 @@ TEST_F(OneHistory, EditsMadeAsTheBrowserDiesAreInTheTextAndUndoneAndRedoneWhenTh
 TEST_F(OneHistory, EditsMadeAsThePagesRendererDiesAreInTheTextAndUndoneAndRedoneWhenThePageIsBack)
 {
     editAsThePageDies(Dying::Renderer);
+}
+
+// The tree's edits saved and the page loaded again from them: Undo of
+// everything gives the text back its edits unsaved, which the page follows
+// step by step; no busy mark stays over the DOM tree or the Attributes pane,
+// as if the page were behind its text (#97).
+TEST_F(OneHistory, NoBusyMarkStaysOverThePanelsAfterUndoOfEverythingTheLoadedPageFollows)
+{
+    ASSERT_NO_FATAL_FAILURE(removeRow("b"));
+    ASSERT_NO_FATAL_FAILURE(addAttribute("note", QStringLiteral("title"), QStringLiteral("t1")));
+    ASSERT_TRUE(TestUtil::waitUntil([&] { return text("site/index.html").contains(QStringLiteral("title=\"t1\"")); }));
+    saveBoth();
+    ASSERT_NO_FATAL_FAILURE(reloadPage());
+    const MainInterface &ui = delegate->ui();
+    std::string why;
+    for (int i = 0; i < 10 && undo()->canUndo(); ++i) {
+        undo()->undo();
+        ASSERT_TRUE(TestUtil::waitUntil([&] { return pageShowsFile(&why); }, 5000)) << "undo " << i << ": " << why;
+    }
+    ASSERT_EQ(text("site/index.html"), QString::fromUtf8(kPage));
+    EXPECT_TRUE(TestUtil::waitUntil([&] { return !ui.domUIBlock->isActive() && !ui.nodeUIBlock->isActive(); }, 5000));
 }
 
 // An element pasted before a reload, its attribute edited after it: Undo
