@@ -275,7 +275,9 @@ public:
     void detectLockCommitHandler(QMouseEvent *event) override;
     // The element selected in the DOM tree, its rows reloaded and its rules listed.
     void lockElement(DOMNode *element);
-    // The element the DOM tree shows for a node under the pointer.
+    // The element the DOM tree shows for a node under the pointer: in a
+    // frame whose document the inspectors do not show, the frame's element
+    // of the one they show; none while they show none.
     DOMNode *pickableElement(DOMNode *node) const;
     bool elementIsEditable() const;
     void clearDetectLayer() override;

@@ -10,6 +10,7 @@
 #include "platform/web/dom/DOMDocument.h"
 #include "platform/web/dom/DOMElement.h"
 #include "platform/web/engine/ChromiumProcess.h"
+#include "platform/web/engine/WebBridge.h"
 #include "platform/web/engine/WebFrameMirror.h"
 #include "preview/BackgroundView.h"
 #include "preview/ExWebView.h"
@@ -20,6 +21,7 @@
 
 #include <QFile>
 #include <QMenu>
+#include <QTest>
 #include <QToolButton>
 
 #include <csignal>
@@ -292,6 +294,48 @@ TEST_F(InspectorsFollowThePage, ALoadThatStartsOrFailsEmptiesTheInspectorsAndNoE
     for (File *root : preview->resourceRoots())
         EXPECT_FALSE(root->content().value_or(QString()).contains(QLatin1String("Slides")));
     EXPECT_EQ(TestUtil::readFile(path("site/index.html")), s_slides);
+}
+
+// A click in the preview over the frame while the inspectors show the
+// page's own document picks the frame's element of that document: the
+// rules panel showed an element of the frame's document instead, one the
+// inspectors do not show (#97).
+TEST_F(InspectorsFollowThePage, APickOverAFrameIsTheFramesElementWhileThePageIsShown)
+{
+    open("site/index.html");
+    DOMElement *frame = page()->querySelector(QStringLiteral("iframe"));
+    ASSERT_TRUE(frame);
+    ASSERT_TRUE(TestUtil::waitUntil([&] {
+        const WebFrameMirror *inner = nullptr;
+        for (WebFrameMirror *candidate : view()->bridge().frames()) {
+            if (!candidate->isMainFrame() && candidate->document() && candidate->document()->getElementById(QStringLiteral("inner")))
+                inner = candidate;
+        }
+        return inner;
+    }, 15000));
+    bool known = false;
+    view()->prefetchBoxes({frame}, [&known] { known = true; });
+    ASSERT_TRUE(TestUtil::waitUntil([&] { return known; }));
+    // Where the frame is in sight, however small earlier runs left the preview.
+    const std::optional<QRectF> box = view()->knownRectWithElement(frame);
+    ASSERT_TRUE(box);
+    const QRectF inSight = box->intersected(QRectF(view()->rect()).adjusted(4, 4, -10, -10));
+    ASSERT_TRUE(inSight.width() > 4 && inSight.height() > 4) << view()->width() << 'x' << view()->height();
+    QWidget *window = delegate->ui().window;
+    const QPoint point = view()->mapTo(window, inSight.center().toPoint());
+
+    delegate->ui().detectButton->click();
+    bool hovered = false;
+    QObject::connect(view(), &ExWebView::mouseDidMoveOverElement, view(), [&hovered] { hovered = true; });
+    QTest::mouseMove(window->windowHandle(), point - QPoint(1, 1));
+    QTest::mouseMove(window->windowHandle(), point);
+    ASSERT_TRUE(TestUtil::waitUntil([&] { return hovered; }));
+    QTest::mouseClick(window->windowHandle(), Qt::LeftButton, {}, point);
+    ASSERT_TRUE(TestUtil::waitUntil([&] { return rules->lastSelectedElement(); }, 10000));
+    EXPECT_EQ(rules->lastSelectedElement(), frame);
+    EXPECT_EQ(view()->detectView()->element(), frame);
+    DomInfoDelegate *inspector = tree->domInfoDelegate();
+    EXPECT_TRUE(TestUtil::waitUntil([&] { return inspector->inspectedNode() && inspector->inspectedNode()->node() == frame; }));
 }
 
 // Between another program's deletion of the page's file and the page shown
