@@ -427,7 +427,9 @@ void PreviewDelegate::keepStepsOnTexts()
 void PreviewDelegate::dropEndedPage(const QString &message)
 {
     // What is left of the page is no page: no tree is built from it and
-    // nothing of it stays where it could be edited.
+    // nothing of it stays where it could be edited. Its edits stay in its
+    // texts, undoable once it is loaded again (#97).
+    keepStepsOnTexts();
     m_loadFailed = true;
     letPageGo(message);
     setStatus(message);

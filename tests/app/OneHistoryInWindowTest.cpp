@@ -636,6 +636,27 @@ TEST_F(OneHistory, EditsMadeAsThePagesRendererDiesAreInTheTextAndUndoneAndRedone
     editAsThePageDies(Dying::Renderer);
 }
 
+// The page left after its renderer kept dying (or ended for not
+// responding) right after an attribute was added, its write-back still
+// waiting: the edit is in the page's text, and undone and redone with the
+// page once it is loaded again (#97).
+TEST_F(OneHistory, AnEditMadeAsThePageIsLeftIsInTheTextAndUndoneOnceThePageIsLoadedAgain)
+{
+    tree->selectNode(byId("note"));
+    DomInfoDelegate *inspector = tree->domInfoDelegate();
+    ASSERT_TRUE(TestUtil::waitUntil([&] { return inspector->inspectedNode() && inspector->inspectedNode()->node() == byId("note"); }));
+    addAttributeAtOnce(QStringLiteral("title"), QStringLiteral("t1"));
+    preview->dropEndedPage(QStringLiteral("The page did not respond and was stopped."));
+    QString page = QString::fromUtf8(kPage);
+    page.replace(QStringLiteral("<p id=\"note\">"), QStringLiteral("<p id=\"note\" title=\"t1\">"));
+    EXPECT_EQ(text("site/index.html"), page);
+
+    ASSERT_NO_FATAL_FAILURE(reloadPage());
+    EXPECT_EQ(undo()->undoActionName(), QStringLiteral("Edit Attributes"));
+    saveBoth();
+    ASSERT_NO_FATAL_FAILURE(undoAndRedoEverything(page.toUtf8()));
+}
+
 // The tree's edits saved and the page loaded again from them: Undo of
 // everything gives the text back its edits unsaved, which the page follows
 // step by step; no busy mark stays over the DOM tree or the Attributes pane,
