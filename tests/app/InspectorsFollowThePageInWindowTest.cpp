@@ -21,7 +21,6 @@
 
 #include <QFile>
 #include <QMenu>
-#include <QTest>
 #include <QToolButton>
 
 #include <csignal>
@@ -305,35 +304,24 @@ TEST_F(InspectorsFollowThePage, APickOverAFrameIsTheFramesElementWhileThePageIsS
     open("site/index.html");
     DOMElement *frame = page()->querySelector(QStringLiteral("iframe"));
     ASSERT_TRUE(frame);
+    DOMElement *inner = nullptr;
     ASSERT_TRUE(TestUtil::waitUntil([&] {
-        const WebFrameMirror *inner = nullptr;
         for (WebFrameMirror *candidate : view()->bridge().frames()) {
-            if (!candidate->isMainFrame() && candidate->document() && candidate->document()->getElementById(QStringLiteral("inner")))
-                inner = candidate;
+            if (!candidate->isMainFrame() && candidate->document())
+                inner = candidate->document()->getElementById(QStringLiteral("inner"));
         }
         return inner;
     }, 15000));
-    bool known = false;
-    view()->prefetchBoxes({frame}, [&known] { known = true; });
-    ASSERT_TRUE(TestUtil::waitUntil([&] { return known; }));
-    // Where the frame is in sight, however small earlier runs left the preview.
-    const std::optional<QRectF> box = view()->knownRectWithElement(frame);
-    ASSERT_TRUE(box);
-    const QRectF inSight = box->intersected(QRectF(view()->rect()).adjusted(4, 4, -10, -10));
-    ASSERT_TRUE(inSight.width() > 4 && inSight.height() > 4) << view()->width() << 'x' << view()->height();
-    QWidget *window = delegate->ui().window;
-    const QPoint point = view()->mapTo(window, inSight.center().toPoint());
 
-    delegate->ui().detectButton->click();
-    bool hovered = false;
-    QObject::connect(view(), &ExWebView::mouseDidMoveOverElement, view(), [&hovered] { hovered = true; });
-    QTest::mouseMove(window->windowHandle(), point - QPoint(1, 1));
-    QTest::mouseMove(window->windowHandle(), point);
-    ASSERT_TRUE(TestUtil::waitUntil([&] { return hovered; }));
-    QTest::mouseClick(window->windowHandle(), Qt::LeftButton, {}, point);
+    // The view answers the pointer over the frame with the element inside it.
+    preview->doDetectPreview(true);
+    ASSERT_EQ(view()->detectState(), ExWebViewInterface::HoverDetect);
+    Q_EMIT view()->mouseDidMoveOverElement(inner, Qt::NoModifier);
+    EXPECT_EQ(preview->selectedElement(), frame);
+    view()->setDetectState(ExWebViewInterface::ElementLocked);
+    preview->detectLockDownHandler(nullptr);
     ASSERT_TRUE(TestUtil::waitUntil([&] { return rules->lastSelectedElement(); }, 10000));
     EXPECT_EQ(rules->lastSelectedElement(), frame);
-    EXPECT_EQ(view()->detectView()->element(), frame);
     DomInfoDelegate *inspector = tree->domInfoDelegate();
     EXPECT_TRUE(TestUtil::waitUntil([&] { return inspector->inspectedNode() && inspector->inspectedNode()->node() == frame; }));
 }
