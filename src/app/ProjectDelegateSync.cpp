@@ -212,10 +212,13 @@ void ProjectDelegate::checkOutOfSynchronization()
                            resource.extension = QFileInfo(node->path()).suffix();
                            if (File *project = searchFileInProjects(node->path())) {
                                // A code-view edit that came back to the text
-                               // the page was given leaves it in step.
+                               // the page was given leaves it in step, and so
+                               // does an unsaved text the page follows (Undo
+                               // after a save, #97).
                                const int reason = project->lastContentChangeReason();
-                               resource.behind = (reason == File::CodeViewChange && !project->isContentShown())
-                                                 || (reason == File::NoPendingChange && project->isModified());
+                               resource.behind = !project->isContentShown()
+                                                 && (reason == File::CodeViewChange
+                                                     || (reason == File::NoPendingChange && project->isModified()));
                            }
                            resources.append(resource);
                            return true;

@@ -275,7 +275,9 @@ public:
     void detectLockCommitHandler(QMouseEvent *event) override;
     // The element selected in the DOM tree, its rows reloaded and its rules listed.
     void lockElement(DOMNode *element);
-    // The element the DOM tree shows for a node under the pointer.
+    // The element the DOM tree shows for a node under the pointer: in a
+    // frame whose document the inspectors do not show, the frame's element
+    // of the one they show; none while they show none.
     DOMNode *pickableElement(DOMNode *node) const;
     bool elementIsEditable() const;
     void clearDetectLayer() override;
@@ -402,14 +404,18 @@ private:
     // are written, and the page is given the program's unsaved texts.
     void prepareLoad();
     // The browser died and was started again: the page comes back from the
-    // program's texts; the user is told that its undo steps go.
+    // program's texts, its undo steps kept on them.
     void pageRenewed();
     // The page's renderer died and the page is loaded again: the same.
     void rendererCrashed();
     // The page shown died with its browser or renderer (`what` says which):
-    // its document and undo steps go at once, and it is loaded again from
-    // the program's texts; `tell` says it over the page.
+    // its document goes at once, its undo steps stay as their changes of
+    // the texts it is loaded again from; `tell` says it over the page.
     void pageLost(const QString &what, bool tell);
+    // Before the page shown is loaded again from its texts: the edits
+    // waiting for their write-back are written, and the DOM tree's and the
+    // rules panel's steps kept as their changes of those texts.
+    void keepStepsOnTexts();
     // The paths of the project files whose text holds edits not on disk.
     QStringList unsavedPaths() const;
 

@@ -13,6 +13,8 @@
 #include "platform/web/dom/DOMDocument.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/web/dom/DOMElement.h"
+#include "platform/web/engine/WebBridge.h"
+#include "platform/web/engine/WebFrameMirror.h"
 
 #include <QAbstractButton>
 #include <QMouseEvent>
@@ -68,6 +70,14 @@ DOMNode *PreviewDelegate::selectedElement() const
 
 DOMNode *PreviewDelegate::pickableElement(DOMNode *node) const
 {
+    // The view answers a point over a frame with the element inside it; the
+    // inspectors never take an element of a document they do not show (#97).
+    const DOMDocumentPtr inspected = m_domTreeDocument.lock();
+    while (node && m_webview && node->ownerDocument() != inspected.get()) {
+        const WebFrameMirror *frame = m_webview->frameWithDocument(node->ownerDocument());
+        const WebFrameMirror *parent = frame && !frame->isMainFrame() ? m_webview->bridge().frame(frame->parentFrameId()) : nullptr;
+        node = parent && parent->document() ? parent->document()->nodeForId(frame->ownerNodeId()) : nullptr;
+    }
     return m_domTreeDelegate && node ? m_domTreeDelegate->getPaticulerElement(node) : node;
 }
 

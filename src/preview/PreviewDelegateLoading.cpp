@@ -378,18 +378,25 @@ void PreviewDelegate::pageLost(const QString &what, bool tell)
     // (#64); the edits waiting for their write-back are written first.
     prepareLoad();
     m_reloadedInPlace = true;
-    // The page before died: its document leaves every inspector now, and
-    // with it every undo step made on it, whatever the user does before the
-    // page is back. The message says so only when a step went, and Undo
-    // offers none of them from then on.
+    // The page before died: its document leaves every inspector now, but
+    // its steps stay as their changes of the texts it is loaded again from,
+    // as over a reload in place (#97). Only those that changed no text go,
+    // and the message says so.
+    keepStepsOnTexts();
     dropDocument(what);
     const bool stepsWent = clearUndo();
     if (!tell || !m_webview)
         return;
     // What the user is left with comes last, where the view keeps it
     // readable however narrow it is (#88).
-    const QString undone = stepsWent ? QStringLiteral(" The edits made in the page before can no longer be undone.")
-                                    : QString();
+    QString undone;
+    if (stepsWent) {
+        const InspectUndoManager *undo = File::sharedUndoManager();
+        if (undo && (undo->canUndo() || undo->canRedo()))
+            undone = QStringLiteral(" Some of the edits made in the page before can no longer be undone.");
+        else
+            undone = QStringLiteral(" The edits made in the page before can no longer be undone.");
+    }
     QString message = what;
     const QUrl url = m_webview->webPage()->url();
     if (url.isValid() && url != QUrl(QStringLiteral("about:blank"))) {
@@ -407,10 +414,22 @@ void PreviewDelegate::pageLost(const QString &what, bool tell)
     m_webview->showNotice(message);
 }
 
+void PreviewDelegate::keepStepsOnTexts()
+{
+    // A step whose text is not written yet would go whole.
+    File::runPendingWrites();
+    if (m_domTreeDelegate)
+        m_domTreeDelegate->willReloadPage();
+    if (m_cssOutlineDelegate)
+        m_cssOutlineDelegate->willReloadPage();
+}
+
 void PreviewDelegate::dropEndedPage(const QString &message)
 {
     // What is left of the page is no page: no tree is built from it and
-    // nothing of it stays where it could be edited.
+    // nothing of it stays where it could be edited. Its edits stay in its
+    // texts, undoable once it is loaded again (#97).
+    keepStepsOnTexts();
     m_loadFailed = true;
     letPageGo(message);
     setStatus(message);

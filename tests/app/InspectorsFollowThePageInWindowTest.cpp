@@ -10,6 +10,7 @@
 #include "platform/web/dom/DOMDocument.h"
 #include "platform/web/dom/DOMElement.h"
 #include "platform/web/engine/ChromiumProcess.h"
+#include "platform/web/engine/WebBridge.h"
 #include "platform/web/engine/WebFrameMirror.h"
 #include "preview/BackgroundView.h"
 #include "preview/ExWebView.h"
@@ -292,6 +293,37 @@ TEST_F(InspectorsFollowThePage, ALoadThatStartsOrFailsEmptiesTheInspectorsAndNoE
     for (File *root : preview->resourceRoots())
         EXPECT_FALSE(root->content().value_or(QString()).contains(QLatin1String("Slides")));
     EXPECT_EQ(TestUtil::readFile(path("site/index.html")), s_slides);
+}
+
+// A click in the preview over the frame while the inspectors show the
+// page's own document picks the frame's element of that document: the
+// rules panel showed an element of the frame's document instead, one the
+// inspectors do not show (#97).
+TEST_F(InspectorsFollowThePage, APickOverAFrameIsTheFramesElementWhileThePageIsShown)
+{
+    open("site/index.html");
+    DOMElement *frame = page()->querySelector(QStringLiteral("iframe"));
+    ASSERT_TRUE(frame);
+    DOMElement *inner = nullptr;
+    ASSERT_TRUE(TestUtil::waitUntil([&] {
+        for (WebFrameMirror *candidate : view()->bridge().frames()) {
+            if (!candidate->isMainFrame() && candidate->document())
+                inner = candidate->document()->getElementById(QStringLiteral("inner"));
+        }
+        return inner;
+    }, 15000));
+
+    // The view answers the pointer over the frame with the element inside it.
+    preview->doDetectPreview(true);
+    ASSERT_EQ(view()->detectState(), ExWebViewInterface::HoverDetect);
+    Q_EMIT view()->mouseDidMoveOverElement(inner, Qt::NoModifier);
+    EXPECT_EQ(preview->selectedElement(), frame);
+    view()->setDetectState(ExWebViewInterface::ElementLocked);
+    preview->detectLockDownHandler(nullptr);
+    ASSERT_TRUE(TestUtil::waitUntil([&] { return rules->lastSelectedElement(); }, 10000));
+    EXPECT_EQ(rules->lastSelectedElement(), frame);
+    DomInfoDelegate *inspector = tree->domInfoDelegate();
+    EXPECT_TRUE(TestUtil::waitUntil([&] { return inspector->inspectedNode() && inspector->inspectedNode()->node() == frame; }));
 }
 
 // Between another program's deletion of the page's file and the page shown

@@ -1,8 +1,11 @@
 #include "WorkspaceTestSupport.h"
 
+#include "BrowserRenderers.h"
 #include "WebTestFixture.h"
 
+#include "app/BlockSheet.h"
 #include "app/FileViewController.h"
+#include "app/MainInterface.h"
 #include "code/CodeView.h"
 #include "code/TypingRun.h"
 #include "domtree/DomInfoDelegate.h"
@@ -13,12 +16,14 @@
 #include "platform/web/dom/DOMDocument.h"
 #include "platform/web/dom/DOMAttr.h"
 #include "platform/web/dom/DOMElement.h"
+#include "platform/web/engine/ChromiumProcess.h"
 #include "platform/web/engine/WebPage.h"
 #include "platform/web/html/HTMLParser.h"
 #include "preview/ExWebView.h"
 #include "preview/PreviewDelegate.h"
 
 #include <QClipboard>
+#include <QFile>
 #include <QGuiApplication>
 #include <QLineEdit>
 #include <QMimeData>
@@ -27,7 +32,10 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <csignal>
 #include <random>
+#include <thread>
 
 // Typing into the code views of a page and of its sheet, and the edits of
 // the DOM tree and the Attributes pane, make one history: each is a step of
@@ -43,6 +51,8 @@ const QByteArray kPage = "<!DOCTYPE html>\n<html>\n<head>\n  <title>Admin</title
                          "  <ul id=\"menu\">\n    <li id=\"a\">A</li>\n    <li id=\"b\">B</li>\n  </ul>\n"
                          "  <p id=\"note\">Note</p>\n</body>\n</html>\n";
 const QByteArray kSheet = ".card {\n  border-radius: 8px;\n}\n";
+
+enum class Dying { Browser, Renderer };
 
 class OneHistory : public WorkspaceTest
 {
@@ -222,6 +232,40 @@ protected:
                                         20000));
     }
 
+    // An attribute added to the element the Attributes pane shows, the
+    // program not let on to its write-back.
+    void addAttributeAtOnce(const QString &name, const QString &value)
+    {
+        DomInfoDelegate *inspector = tree->domInfoDelegate();
+        inspector->attrName()->setText(name);
+        inspector->attrValue()->setText(value);
+        inspector->addAttr();
+    }
+
+    // Kills the preview's browser, or the page's renderer in it, and waits
+    // for its death outside the event loop: the program is not told yet.
+    void kill(Dying dying)
+    {
+        const qint64 browser = ChromiumProcess::instance().processId();
+        ASSERT_GT(browser, 0);
+        const QList<pid_t> killed = dying == Dying::Browser ? QList<pid_t>{pid_t(browser)} : renderersOf(browser);
+        ASSERT_FALSE(killed.isEmpty());
+        // Dead: gone, or a zombie not yet reaped.
+        const auto dead = [](pid_t process) {
+            QFile stat(QStringLiteral("/proc/%1/stat").arg(process));
+            if (!stat.open(QIODevice::ReadOnly))
+                return true;
+            const QByteArray fields = stat.readAll();
+            return fields.mid(fields.lastIndexOf(')') + 2, 1) == "Z";
+        };
+        for (const pid_t process : killed) {
+            ASSERT_EQ(::kill(process, SIGKILL), 0);
+            for (int i = 0; i < 5000 && !dead(process); ++i)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            ASSERT_TRUE(dead(process));
+        }
+    }
+
     // Undo of everything, the page following each step, saves the page's
     // bytes; Redo of everything saves the edited ones.
     void undoAndRedoEverything(const QByteArray &edited)
@@ -235,6 +279,42 @@ protected:
             saveBoth();
             EXPECT_EQ(TestUtil::readFile(path("site/index.html")), redo ? edited : pageText());
         }
+    }
+
+    // An attribute added right before the page's process is killed, its
+    // write-back still waiting, and another added once it was dead but
+    // before the program knew (sent to a page that never answers): both are in the page's text and shown
+    // again, and with a removal made before, undone and redone with the
+    // page; the notice says nothing of a history lost (#97).
+    void editAsThePageDies(Dying dying)
+    {
+        ASSERT_NO_FATAL_FAILURE(removeRow("b"));
+        ASSERT_TRUE(TestUtil::waitUntil([&] { return !text("site/index.html").contains(QStringLiteral("id=\"b\"")); }));
+        tree->selectNode(byId("note"));
+        DomInfoDelegate *inspector = tree->domInfoDelegate();
+        ASSERT_TRUE(TestUtil::waitUntil([&] { return inspector->inspectedNode() && inspector->inspectedNode()->node() == byId("note"); }));
+        addAttributeAtOnce(QStringLiteral("title"), QStringLiteral("t1"));
+        const DOMDocument *before = tree->document();
+        ASSERT_NO_FATAL_FAILURE(kill(dying));
+        addAttributeAtOnce(QStringLiteral("lang"), QStringLiteral("fr"));
+        ASSERT_TRUE(TestUtil::waitUntil([&] { return tree->document() && tree->document() != before && byId("note") && !preview->isLoading(); },
+                                        40000));
+
+        QString page = QString::fromUtf8(kPage);
+        page.remove(QStringLiteral("\n    <li id=\"b\">B</li>"));
+        page.replace(QStringLiteral("<p id=\"note\">"), QStringLiteral("<p id=\"note\" title=\"t1\" lang=\"fr\">"));
+        EXPECT_EQ(text("site/index.html"), page);
+        EXPECT_TRUE(node("site/index.html")->isModified());
+        std::string why;
+        EXPECT_TRUE(TestUtil::waitUntil([&] { return pageShowsFile(&why); }, 5000)) << why;
+        EXPECT_EQ(byId("note")->getAttribute(QStringLiteral("lang")), QStringLiteral("fr"));
+        const QString notice = preview->webview()->notice();
+        EXPECT_TRUE(notice.contains(QLatin1String("The page is shown again with your unsaved changes."))) << notice.toStdString();
+        EXPECT_FALSE(notice.contains(QLatin1String("no longer be undone"))) << notice.toStdString();
+        EXPECT_EQ(undo()->undoActionName(), QStringLiteral("Edit Attributes"));
+
+        saveBoth();
+        ASSERT_NO_FATAL_FAILURE(undoAndRedoEverything(page.toUtf8()));
     }
 
     PreviewDelegate *preview = nullptr;
@@ -550,6 +630,58 @@ TEST_F(OneHistory, ASeededSequenceOfEveryViewsEditsKeepsThePageWithItsTextAndUnd
         saveBoth();
         undo()->removeAllActions();
     }
+}
+
+TEST_F(OneHistory, EditsMadeAsTheBrowserDiesAreInTheTextAndUndoneAndRedoneWhenThePageIsBack)
+{
+    editAsThePageDies(Dying::Browser);
+}
+
+TEST_F(OneHistory, EditsMadeAsThePagesRendererDiesAreInTheTextAndUndoneAndRedoneWhenThePageIsBack)
+{
+    editAsThePageDies(Dying::Renderer);
+}
+
+// The page left after its renderer kept dying (or ended for not
+// responding) right after an attribute was added, its write-back still
+// waiting: the edit is in the page's text, and undone and redone with the
+// page once it is loaded again (#97).
+TEST_F(OneHistory, AnEditMadeAsThePageIsLeftIsInTheTextAndUndoneOnceThePageIsLoadedAgain)
+{
+    tree->selectNode(byId("note"));
+    DomInfoDelegate *inspector = tree->domInfoDelegate();
+    ASSERT_TRUE(TestUtil::waitUntil([&] { return inspector->inspectedNode() && inspector->inspectedNode()->node() == byId("note"); }));
+    addAttributeAtOnce(QStringLiteral("title"), QStringLiteral("t1"));
+    preview->dropEndedPage(QStringLiteral("The page did not respond and was stopped."));
+    QString page = QString::fromUtf8(kPage);
+    page.replace(QStringLiteral("<p id=\"note\">"), QStringLiteral("<p id=\"note\" title=\"t1\">"));
+    EXPECT_EQ(text("site/index.html"), page);
+
+    ASSERT_NO_FATAL_FAILURE(reloadPage());
+    EXPECT_EQ(undo()->undoActionName(), QStringLiteral("Edit Attributes"));
+    saveBoth();
+    ASSERT_NO_FATAL_FAILURE(undoAndRedoEverything(page.toUtf8()));
+}
+
+// The tree's edits saved and the page loaded again from them: Undo of
+// everything gives the text back its edits unsaved, which the page follows
+// step by step; no busy mark stays over the DOM tree or the Attributes pane,
+// as if the page were behind its text (#97).
+TEST_F(OneHistory, NoBusyMarkStaysOverThePanelsAfterUndoOfEverythingTheLoadedPageFollows)
+{
+    ASSERT_NO_FATAL_FAILURE(removeRow("b"));
+    ASSERT_NO_FATAL_FAILURE(addAttribute("note", QStringLiteral("title"), QStringLiteral("t1")));
+    ASSERT_TRUE(TestUtil::waitUntil([&] { return text("site/index.html").contains(QStringLiteral("title=\"t1\"")); }));
+    saveBoth();
+    ASSERT_NO_FATAL_FAILURE(reloadPage());
+    const MainInterface &ui = delegate->ui();
+    std::string why;
+    for (int i = 0; i < 10 && undo()->canUndo(); ++i) {
+        undo()->undo();
+        ASSERT_TRUE(TestUtil::waitUntil([&] { return pageShowsFile(&why); }, 5000)) << "undo " << i << ": " << why;
+    }
+    ASSERT_EQ(text("site/index.html"), QString::fromUtf8(kPage));
+    EXPECT_TRUE(TestUtil::waitUntil([&] { return !ui.domUIBlock->isActive() && !ui.nodeUIBlock->isActive(); }, 5000));
 }
 
 // An element pasted before a reload, its attribute edited after it: Undo

@@ -164,8 +164,9 @@ protected:
             ASSERT_NO_FATAL_FAILURE(open("site/index.html", "note"));
             return;
         }
-        // What the preview says is what Undo does.
-        if (notice().contains(QLatin1String("can no longer be undone"))) {
+        // What the preview says is what Undo does: with none of the page's
+        // edits undoable, only typing is offered (#97).
+        if (notice().contains(QLatin1String("The edits made in the page before can no longer be undone"))) {
             EXPECT_TRUE(!undo()->canUndo() || undo()->undoActionName() == QLatin1String("type"))
                 << undo()->undoActionName().toStdString();
             EXPECT_TRUE(!undo()->canRedo() || undo()->redoActionName() == QLatin1String("type"))

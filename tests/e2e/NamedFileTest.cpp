@@ -198,9 +198,8 @@ TEST_F(NamedFile, RedoAfterAFailedAddressIsNotOfferedAndLaterEditsReachTheFile)
 }
 
 // The page's renderer killed, the browser alive: the page comes back with
-// its unsaved edit, the preview says its steps went, and Undo offers none of
-// them, nor the typing of a file the code view no longer shows.
-TEST_F(NamedFile, ARendererThatDiesTakesThePagesStepsWithAWordAndUndoAgrees)
+// its unsaved edit, whose step Undo still offers (#97).
+TEST_F(NamedFile, ARendererThatDiesLeavesThePagesStepsUndoable)
 {
     ASSERT_NO_FATAL_FAILURE(openSite("recovery.html", "Tide Tables"));
     ASSERT_NO_FATAL_FAILURE(showInCodePane("js", "async.js"));
@@ -224,13 +223,13 @@ TEST_F(NamedFile, ARendererThatDiesTakesThePagesStepsWithAWordAndUndoAgrees)
     for (const pid_t renderer : renderers)
         ::kill(renderer, SIGKILL);
     ASSERT_TRUE(session.waitFor([](const QJsonObject &state) {
-        return notice(state).contains(QLatin1String("ended unexpectedly")) && titled(state, "Tide Tables");
+        return notice(state).contains(QLatin1String("shown again")) && titled(state, "Tide Tables");
     }, 30000)) << notice(session.state()).toStdString();
     const QJsonObject back = session.state();
     EXPECT_EQ(back[QStringLiteral("browserPid")].toInteger(), browser);
     EXPECT_TRUE(notice(back).contains(QLatin1String("with your unsaved changes"))) << notice(back).toStdString();
-    EXPECT_TRUE(notice(back).contains(QLatin1String("can no longer be undone"))) << notice(back).toStdString();
-    EXPECT_FALSE(back[QStringLiteral("canUndo")].toBool()) << undoName().toStdString();
+    EXPECT_FALSE(notice(back).contains(QLatin1String("no longer be undone"))) << notice(back).toStdString();
+    EXPECT_EQ(undoName(), QStringLiteral("Edit Attributes"));
     EXPECT_EQ(session.ask({{QStringLiteral("q"), QStringLiteral("page")},
                            {QStringLiteral("expression"), QStringLiteral("document.getElementById('note').title")}})
                   .value(QStringLiteral("value"))
@@ -249,8 +248,9 @@ TEST_F(NamedFile, ARendererThatDiesTakesThePagesStepsWithAWordAndUndoAgrees)
 }
 
 // The browser killed as soon as an attribute is added: whatever the moment,
-// when the preview says the edits can no longer be undone, Undo offers none.
-TEST_F(NamedFile, TheBrowserKilledRightAfterAnEditLeavesUndoAsThePreviewSays)
+// the edit is in the page's text and shown again, and Undo and Redo take it
+// out of both and put it back (#97).
+TEST_F(NamedFile, TheBrowserKilledRightAfterAnEditKeepsItInTheTextAndUndoable)
 {
     ASSERT_NO_FATAL_FAILURE(openSite("recovery.html", "Tide Tables"));
     ASSERT_NO_FATAL_FAILURE(selectInTree("<body>...</body>", "Right Down Down", "note"));
@@ -261,21 +261,32 @@ TEST_F(NamedFile, TheBrowserKilledRightAfterAnEditLeavesUndoAsThePreviewSays)
     ASSERT_EQ(::kill(pid_t(browser), SIGKILL), 0);
     ASSERT_TRUE(session.waitFor([browser](const QJsonObject &state) {
         const qint64 now = state[QStringLiteral("browserPid")].toInteger();
-        return now > 0 && now != browser && titled(state, "Tide Tables") && notice(state).contains(QLatin1String("browser ended"));
+        return now > 0 && now != browser && titled(state, "Tide Tables") && notice(state).contains(QLatin1String("shown again"));
     }, 30000));
+    // A click the program took only once it knew of the death reached an
+    // empty Attributes pane: nothing was edited, and nothing is offered.
+    const auto title = [this] {
+        return session.ask({{QStringLiteral("q"), QStringLiteral("page")},
+                            {QStringLiteral("expression"), QStringLiteral("document.getElementById('note').title")}})
+            .value(QStringLiteral("value"))
+            .toString();
+    };
     const QJsonObject back = session.state();
-    if (notice(back).contains(QLatin1String("can no longer be undone"))) {
-        EXPECT_FALSE(back[QStringLiteral("canUndo")].toBool()) << undoName().toStdString();
+    EXPECT_FALSE(notice(back).contains(QLatin1String("no longer be undone"))) << notice(back).toStdString();
+    const bool edited = title() == QLatin1String("noon");
+    EXPECT_EQ(unsaved(back, QStringLiteral("recovery.html")), edited);
+    EXPECT_EQ(undoName() == QLatin1String("Edit Attributes"), edited) << undoName().toStdString();
+    if (edited) {
+        session.key(QStringLiteral("ctrl+z"));
+        EXPECT_TRUE(session.waitFor([&](const QJsonObject &) { return title().isEmpty(); }, 5000)) << title().toStdString();
+        session.key(QStringLiteral("ctrl+shift+z"));
+        EXPECT_TRUE(session.waitFor([&](const QJsonObject &) { return title() == QLatin1String("noon"); }, 5000))
+            << title().toStdString();
     }
-    session.key(QStringLiteral("ctrl+z ctrl+s"));
     // The file holds what the page shows.
-    const bool titledNote = session.ask({{QStringLiteral("q"), QStringLiteral("page")},
-                                         {QStringLiteral("expression"), QStringLiteral("document.getElementById('note').title")}})
-                                .value(QStringLiteral("value"))
-                                .toString()
-                            == QLatin1String("noon");
+    session.key(QStringLiteral("ctrl+s"));
     EXPECT_TRUE(session.waitFor([&](const QJsonObject &state) { return state[QStringLiteral("unsaved")].toArray().isEmpty(); }, 5000));
-    EXPECT_EQ(session.onDisk(QStringLiteral("recovery.html")).contains("title=\"noon\""), titledNote);
+    EXPECT_EQ(session.onDisk(QStringLiteral("recovery.html")).contains("title=\"noon\""), edited);
 }
 
 } // namespace NamedFileTest

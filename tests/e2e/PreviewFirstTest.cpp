@@ -42,8 +42,8 @@ protected:
     }
 
     // The message over the page takes two lines at most at its top, the
-    // page in sight below it; its last sentence (that the edits can no
-    // longer be undone) is read in it, the whole in its tool tip; and its
+    // page in sight below it; its last sentence (that the page is shown
+    // again with the unsaved edits) is read in it, the whole in its tool tip; and its
     // Close takes the first click, the overlay of an element shown (#88).
     void expectTwoLinesAtMostOverThePage()
     {
@@ -57,8 +57,8 @@ protected:
         EXPECT_LT(line.height(), 3 * 17) << text(line);
         const QString notice = session.state().value(QStringLiteral("notice")).toString();
         const QJsonObject shown = widgetAnswer(session, "previewNoticeText");
-        EXPECT_TRUE(notice.endsWith(QLatin1String("can no longer be undone."))) << notice.toStdString();
-        EXPECT_TRUE(shown.value(QStringLiteral("text")).toString().endsWith(QLatin1String("can no longer be undone.")))
+        EXPECT_TRUE(notice.endsWith(QLatin1String("with your unsaved changes."))) << notice.toStdString();
+        EXPECT_TRUE(shown.value(QStringLiteral("text")).toString().endsWith(QLatin1String("with your unsaved changes.")))
             << shown.value(QStringLiteral("text")).toString().toStdString();
 
         // The paragraph, as the tree shows it: its parents opened or not.
@@ -82,7 +82,7 @@ TEST_F(PreviewFirst, AMessageOverThePreviewKeepsItsLastSentenceInTwoLinesAndLeav
     const QJsonObject address = widgetAnswer(session, "selectedURLPath");
     EXPECT_TRUE(address.value(QStringLiteral("text")).toString().startsWith(QLatin1String("file:///")));
     EXPECT_EQ(address.value(QStringLiteral("cursor")).toInt(), 0);
-    // An edit made in the page, which its browser's end takes from Undo.
+    // An edit made in the page, which its browser's end leaves unsaved.
     const auto edit = [this](const char *row, const char *number, const char *edited) {
         const QString intro = QStringLiteral("<p id=\"intro\" class=\"lead\">...</p>");
         if (session.row(QStringLiteral("domTreeOutlineView"), intro).isValid())

@@ -82,27 +82,32 @@ TEST_F(Recovery, TheBrowserKilledWithUnsavedEditsShowsThemAgainAndSaveWritesThem
     const qint64 browser = session.state()[QStringLiteral("browserPid")].toInteger();
     ASSERT_GT(browser, 0);
     ASSERT_EQ(::kill(pid_t(browser), SIGKILL), 0);
-    // The preview tells the user that the edits can no longer be undone, and
-    // from then on Undo has nothing of them, even before the page is back.
+    // The preview tells the user what happened, and nothing of a history
+    // lost: the edits stay undoable (#97).
     QJsonObject told;
     ASSERT_TRUE(session.waitFor([&](const QJsonObject &state) {
         told = state;
         return state[QStringLiteral("notice")].toString().contains(QLatin1String("browser ended"));
     }, 30000));
-    EXPECT_TRUE(told[QStringLiteral("notice")].toString().contains(QLatin1String("can no longer be undone")));
+    EXPECT_FALSE(told[QStringLiteral("notice")].toString().contains(QLatin1String("no longer be undone")));
     EXPECT_FALSE(told.contains(QStringLiteral("modal")));
-    EXPECT_FALSE(told[QStringLiteral("canUndo")].toBool());
-    session.key(QStringLiteral("ctrl+z"));
     ASSERT_TRUE(session.waitFor([browser](const QJsonObject &state) {
         const qint64 now = state[QStringLiteral("browserPid")].toInteger();
         return now > 0 && now != browser && titled(state, "Tide Tables") && selected(state, "note");
     }, 30000));
 
-    // The page shows both edits, and nothing is left to undo on it.
-    EXPECT_TRUE(session.waitFor([&](const QJsonObject &) {
-        return computed("note", "font-size") == QLatin1String("20px") && attribute("note", "title") == QLatin1String("noon");
-    }, 10000)) << computed("note", "font-size").toStdString() << ' ' << attribute("note", "title").toStdString();
-    EXPECT_FALSE(session.state()[QStringLiteral("canUndo")].toBool());
+    // The page shows both edits; Undo takes them out of it, Redo puts them back.
+    const auto shows = [&](const char *size, const char *title) {
+        return session.waitFor([&](const QJsonObject &) {
+            return computed("note", "font-size") == QLatin1String(size) && attribute("note", "title") == QLatin1String(title);
+        }, 10000);
+    };
+    EXPECT_TRUE(shows("20px", "noon")) << computed("note", "font-size").toStdString() << ' ' << attribute("note", "title").toStdString();
+    EXPECT_TRUE(session.state()[QStringLiteral("canUndo")].toBool());
+    session.key(QStringLiteral("ctrl+z ctrl+z"));
+    EXPECT_TRUE(shows("16px", "null")) << computed("note", "font-size").toStdString() << ' ' << attribute("note", "title").toStdString();
+    session.key(QStringLiteral("ctrl+shift+z ctrl+shift+z"));
+    EXPECT_TRUE(shows("20px", "noon")) << computed("note", "font-size").toStdString() << ' ' << attribute("note", "title").toStdString();
 
     session.key(QStringLiteral("ctrl+s"));
     const QByteArray page = pageWith("<p id=\"note\" class=\"note\">", "<p id=\"note\" class=\"note\" title=\"noon\">");

@@ -6,6 +6,7 @@
 #include "platform/web/engine/WebBridge.h"
 #include "platform/web/engine/WebFrameMirror.h"
 #include "preview/BackgroundView.h"
+#include "preview/WebFrameEx.h"
 #include "toolkit/LabelButton.h"
 
 #include <QLabel>
@@ -189,7 +190,10 @@ TEST_F(PreviewDetect, EscapeLeavesHoverDetectionAndNeverReachesThePage)
     ASSERT_TRUE(TestUtil::waitUntil([&] { return fixture.evaluate(QStringLiteral("window.keys || ''")).toString() == QLatin1String("a"); }));
 }
 
-TEST_F(PreviewDetect, HoverThenClickLocksAnElementInAFrameOfAnotherSite)
+// While the inspectors show the page's own document, a pick over the frame
+// is the frame's element; once the frame is chosen, the element inside it
+// (#97).
+TEST_F(PreviewDetect, HoverThenClickLocksAnElementInAFrameOfAnotherSiteOnceTheFrameIsChosen)
 {
     QTemporaryDir dir;
     LoopbackHttpServer server(dir.path());
@@ -215,9 +219,28 @@ TEST_F(PreviewDetect, HoverThenClickLocksAnElementInAFrameOfAnotherSite)
         return frame != nullptr;
     }));
     DOMElement *element = frame->document()->getElementById(QStringLiteral("inner"));
+    DOMElement *owner = view.mainFrameDocument()->querySelector(QStringLiteral("iframe"));
+    ASSERT_TRUE(owner);
 
     harness.preview.doDetectPreview(true);
     moveMouse(view, QPointF(100 + 40 + 10, 50 + 60 + 10));
+    ASSERT_TRUE(TestUtil::waitUntil([&] { return harness.preview.selectedElement() == owner; }));
+    view.setDetectState(ExWebViewInterface::ElementLocked);
+    harness.preview.detectLockDownHandler(nullptr);
+    ASSERT_FALSE(harness.tree.selected.isEmpty());
+    EXPECT_EQ(harness.tree.selected.last(), owner);
+
+    WebFrameEx *record = nullptr;
+    ASSERT_TRUE(TestUtil::waitUntil([&] {
+        for (WebFrameEx *candidate : harness.preview.webframes()) {
+            if (harness.preview.documentOfFrame(candidate) == frame->document())
+                record = candidate;
+        }
+        return record != nullptr;
+    }));
+    harness.preview.showFrameDocument(record);
+    harness.preview.doDetectPreview(true);
+    moveMouse(view, QPointF(100 + 40 + 12, 50 + 60 + 12));
     ASSERT_TRUE(TestUtil::waitUntil([&] { return harness.preview.selectedElement() == element; }));
     ASSERT_TRUE(TestUtil::waitUntil([&] { return !view.isDrawingPending(); }));
     EXPECT_EQ(view.detectView()->rect(), QRectF(140, 110, 100, 30));
