@@ -191,6 +191,10 @@ public:
     // style-sheet manager, and those of the nodes of a page no longer shown;
     // answers whether any step went.
     bool clearUndo();
+    // The page shown is about to go (loaded again, or another in its
+    // place): every undo step of its views is kept as its change of the
+    // texts, offered only while the page is shown again (#97).
+    void keepStepsOfPageShown();
     // The style sheets of the previewed project are parsed again when next read.
     void cleanStyle();
     // Back (segment 0) or forward (segment 1) in the page's history.
