@@ -4,6 +4,7 @@
 
 #include "app/EXWindow.h"
 #include "app/FileViewController.h"
+#include "app/MainMenu.h"
 #include "code/CodeView.h"
 #include "cssrules/CSSOutlineDelegate.h"
 #include "cssrules/CSSRule.h"
@@ -23,6 +24,7 @@
 #include "preview/ExWebView.h"
 #include "preview/PreviewDelegate.h"
 
+#include <QAction>
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QLineEdit>
@@ -659,6 +661,15 @@ protected:
         });
     }
 
+    // Save from the File menu, as the user does.
+    void saveFromMenu()
+    {
+        QAction *save = delegate->ui().mainMenu->itemForAction(QStringLiteral("save:"));
+        ASSERT_TRUE(save);
+        save->trigger();
+        settleWrites();
+    }
+
     static inline const QByteArray kNoteSheet = "#note {\n  color: gray;\n  margin: 0;\n}\n";
 };
 
@@ -683,13 +694,14 @@ TEST_F(SheetOfTheNote, AReloadAfterTheRulesPanelsStepsAndTypingWithSavesBetweenK
     ASSERT_TRUE(rules->doAddSelector(request));
     settleWrites();
     ASSERT_TRUE(text("site/css/site.css").contains(QStringLiteral(".added")));
-    saveBoth();
+    ASSERT_NO_FATAL_FAILURE(saveFromMenu());
 
     CodeView *view = codeViewAfter("site/css/site.css", QStringLiteral("margin: "));
     ASSERT_TRUE(view);
     keys(view, QStringLiteral("\x7f" "2px"));
     ASSERT_TRUE(text("site/css/site.css").contains(QStringLiteral("margin: 2px;")));
-    saveBoth();
+    ASSERT_NO_FATAL_FAILURE(saveFromMenu());
+    ASSERT_FALSE(node("site/css/site.css")->isModified());
     const QByteArray edited = TestUtil::readFile(path("site/css/site.css"));
     const QByteArray editedPage = TestUtil::readFile(path("site/index.html"));
 
