@@ -119,13 +119,18 @@ TEST_F(OneHistory, TheStepsOfAPageLeftAreOfferedOnlyOnceItIsShownAgain)
     session.key(QStringLiteral("Delete"));
     ASSERT_TRUE(session.waitFor([](const QJsonObject &state) { return state[QStringLiteral("canUndo")].toBool(); }));
 
+    // The question before a load with unsaved changes, answered OK.
     ASSERT_TRUE(session.openPage(QStringLiteral("about.html")));
+    ASSERT_TRUE(session.answerQuestion(QStringLiteral("Reload HTML File"), QStringLiteral("alertButton0")));
     ASSERT_TRUE(session.waitFor([](const QJsonObject &state) { return titled(state, "About"); }));
     EXPECT_FALSE(session.state()[QStringLiteral("canUndo")].toBool());
 
     ASSERT_TRUE(session.openPage(QStringLiteral("index.html")));
+    ASSERT_TRUE(session.answerQuestion(QStringLiteral("Reload HTML File"), QStringLiteral("alertButton0")));
     ASSERT_TRUE(session.waitFor([](const QJsonObject &state) { return titled(state, "Harbour Lights"); }));
     ASSERT_TRUE(session.waitFor([](const QJsonObject &state) { return state[QStringLiteral("canUndo")].toBool(); }));
+    // Undo from the page's tree.
+    ASSERT_TRUE(session.clickRow(QStringLiteral("domTreeOutlineView"), QStringLiteral("<h1 id=\"headline\">...</h1>")));
     EXPECT_EQ(runAll(false), 1);
     ASSERT_NO_FATAL_FAILURE(saveAndWaitFor(page, sheet));
     EXPECT_EQ(changed(), "");
