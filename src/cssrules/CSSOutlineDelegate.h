@@ -134,7 +134,6 @@ public:
     void dropPageDocument(const QString &reason) override;
     void resetWithProjectChange() override;
     bool keepsRulesOf(File *file) override;
-    void willReloadPage() override;
     void resetCategorySelector() override;
     void checkVendorPrefixSetting() override;
 
@@ -873,8 +872,6 @@ private:
     void observeSheetTexts();
     void sheetTextChanged(File *file);
     void followSheetTexts();
-    // Run with a step kept on a sheet's text: the page follows the text.
-    std::function<void()> followMark(File *file);
     // The rule of the page any pairing of the file's sheets (its imports
     // pair on their own) has for the item.
     DOMCSSRulePtr pairedRuleOf(const File *file, const StyleDeclaration *declaration) const;

@@ -158,10 +158,9 @@ public:
     void domAttributeModified(DOMNode *node) override;
     // Another page is about to load: the rows of the old one are forgotten.
     void clearDomNodeMap() override;
-    // The page is about to be loaded again from its file: the undo steps of
-    // the tree's edits keep their changes of the file's text, which the page
-    // loaded anew follows (DomTreeDelegateFollow.cpp).
-    void willReloadPage() override;
+    // Holds while the page of the tree's file is shown again as the file's
+    // own document (DomTreeDelegateFollow.cpp).
+    std::function<bool()> pageShownTest() override;
     // The document is gone: rows, inspector, breadcrumb and file go (the
     // last selection is kept, to be found again in the next document), and
     // the empty tree says why.

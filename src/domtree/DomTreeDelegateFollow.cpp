@@ -345,31 +345,27 @@ bool DomTreeDelegate::followsTextForNodeGone(const DOMNode *node)
     return true;
 }
 
-void DomTreeDelegate::willReloadPage()
+std::function<bool()> DomTreeDelegate::pageShownTest()
 {
-    // The nodes the steps hold go with the page; what the steps changed in
-    // the file's text is what the page loaded anew shows (#84).
-    if (const int kept = keepStepsOnText(); kept > 0)
-        QM_DEBUG(QStringLiteral("%1 undo steps of the tree kept on the text of %2").arg(kept).arg(m_indexFile->path()));
+    if (!m_indexFile || !m_document)
+        return {};
+    return [guard = QPointer<DomTreeDelegate>(this), text = QPointer<File>(m_indexFile)] {
+        return guard && text && guard->m_indexFile == text && guard->isShownDocument() && guard->isFilesOwnDocument();
+    };
 }
 
 int DomTreeDelegate::keepStepsOnText()
 {
     InspectUndoManager *undo = undoManager();
     File *file = m_indexFile;
-    if (!undo || !file || !m_document)
+    const std::function<bool()> shown = pageShownTest();
+    if (!undo || !shown)
         return 0;
-    const QPointer<DomTreeDelegate> guard(this);
-    const QPointer<File> text(file);
     const TargetRef onText(file);
     const auto markOf = [this, onText, file](const TargetRef &target) {
         return target == onText ? followMark(file) : InspectUndoManager::Action();
     };
-    const int kept = undo->keepStepsOnText([this](const TargetRef &target) { return target.owner() == this; }, markOf,
-                                           [guard, text] {
-                                               return guard && text && guard->m_indexFile == text && guard->isShownDocument()
-                                                      && guard->isFilesOwnDocument();
-                                           });
+    const int kept = undo->keepStepsOnText([this](const TargetRef &target) { return target.owner() == this; }, markOf, shown);
     // Every undo and redo from now on settles the page with its text, the
     // tree's own steps made after this among them.
     if (kept > 0)

@@ -25,6 +25,7 @@ public:
         requires std::derived_from<T, QObject>
     TargetRef(T *object) // NOLINT: implicit by design
         : m_identity(static_cast<const QObject *>(object))
+        , m_object(object)
     {
         QPointer<QObject> guard(object);
         m_isAlive = [guard] { return !guard.isNull(); };
@@ -58,6 +59,9 @@ public:
     // Who handed the target out (withCheck); null for any other.
     const void *owner() const { return m_owner; }
     bool isAlive() const { return m_identity && m_isAlive && m_isAlive(); }
+    // The QObject a target made from one stands for, while it lives; null
+    // for any other target.
+    QObject *object() const { return m_object.data(); }
 
     bool operator==(const TargetRef &other) const { return m_identity == other.m_identity; }
 
@@ -65,4 +69,5 @@ private:
     const void *m_identity = nullptr;
     std::function<bool()> m_isAlive;
     const void *m_owner = nullptr;
+    QPointer<QObject> m_object;
 };

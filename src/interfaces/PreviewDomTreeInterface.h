@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+
 class DOMDocument;
 class QString;
 class File;
@@ -23,9 +25,11 @@ public:
 
     // Another page is about to load: the rows of the old one are forgotten.
     virtual void clearDomNodeMap() = 0;
-    // The page shown is about to be loaded again in place, from its file:
-    // the tree's undo steps are kept as their changes of the file's text.
-    virtual void willReloadPage() {}
+    // A test that holds while the page shown now is shown again as its
+    // file's own document: the undo steps kept on its texts when it goes
+    // (a reload, another page) are offered only then. Empty while no page
+    // of a file is shown.
+    virtual std::function<bool()> pageShownTest() { return {}; }
     // The document shown is gone (a load began or failed): the tree and the
     // attribute inspector empty, saying why in one line; nothing edits or
     // writes that document any more.

@@ -191,6 +191,10 @@ public:
     // style-sheet manager, and those of the nodes of a page no longer shown;
     // answers whether any step went.
     bool clearUndo();
+    // The page shown is about to go (loaded again, or another in its
+    // place): every undo step of its views is kept as its change of the
+    // texts, offered only while the page is shown again (#97).
+    void keepStepsOfPageShown();
     // The style sheets of the previewed project are parsed again when next read.
     void cleanStyle();
     // Back (segment 0) or forward (segment 1) in the page's history.
@@ -412,10 +416,6 @@ private:
     // its document goes at once, its undo steps stay as their changes of
     // the texts it is loaded again from; `tell` says it over the page.
     void pageLost(const QString &what, bool tell);
-    // Before the page shown is loaded again from its texts: the edits
-    // waiting for their write-back are written, and the DOM tree's and the
-    // rules panel's steps kept as their changes of those texts.
-    void keepStepsOnTexts();
     // The paths of the project files whose text holds edits not on disk.
     QStringList unsavedPaths() const;
 

@@ -44,6 +44,26 @@ void saveURLToUserDefaults(const QString &url, const QString &key)
     defaults.synchronize();
 }
 
+File *textOf(const TargetRef &target)
+{
+    return qobject_cast<File *>(target.object());
+}
+
+// The action of a step kept on a file's text: its undo and redo have the
+// views that follow the text (the page's tree, the rules of its sheets)
+// follow it, as a replay of typing does.
+InspectUndoManager::Action followMark(File *file)
+{
+    return [file = QPointer<File>(file)] {
+        if (!file)
+            return;
+        if (InspectUndoManager *undo = File::sharedUndoManager())
+            undo->prepareWithInvocationTarget(file.data(), followMark(file));
+        NotificationCenter::defaultCenter().postNotificationName(QStringLiteral("typingReplayed"), file.data(),
+                                                                 {{QStringLiteral("file"), QVariant::fromValue(file.data())}});
+    };
+}
+
 } // namespace
 
 bool PreviewDelegate::checkOnline(const QString &url) const
@@ -129,6 +149,7 @@ void PreviewDelegate::setURL(File *file)
     if (!checkOnline(address))
         return;
     setDownloadButtonsEnabled(false);
+    keepStepsOfPageShown();
     prepareLoad();
     m_webview->setMainFrameURL(address);
     saveURLToUserDefaults(address, s_lastURL);
@@ -175,6 +196,7 @@ void PreviewDelegate::urlEnter(const QString &address)
     if (!checkOnline(url.toString()) || !confirmHistoryLoss())
         return;
     setDownloadButtonsEnabled(false);
+    keepStepsOfPageShown();
     prepareLoad();
     m_webview->load(url);
     syncronizFinderViewWitURL(url);
@@ -294,13 +316,9 @@ void PreviewDelegate::doReloadPreview()
         return;
     WebContentMap::getInstance()->clear();
     setDownloadButtonsEnabled(false);
-    // The page comes back from its file: the tree's steps, their edits
-    // written first, stay as their changes of its text (#84).
-    File::runPendingWrites();
-    if (m_domTreeDelegate)
-        m_domTreeDelegate->willReloadPage();
-    if (m_cssOutlineDelegate)
-        m_cssOutlineDelegate->willReloadPage();
+    // The page comes back from its files: its steps stay as their changes
+    // of their texts (#84, #97).
+    keepStepsOfPageShown();
     clearUndo();
     clearDomNodeMap();
     prepareLoad();
@@ -382,7 +400,7 @@ void PreviewDelegate::pageLost(const QString &what, bool tell)
     // its steps stay as their changes of the texts it is loaded again from,
     // as over a reload in place (#97). Only those that changed no text go,
     // and the message says so.
-    keepStepsOnTexts();
+    keepStepsOfPageShown();
     dropDocument(what);
     const bool stepsWent = clearUndo();
     if (!tell || !m_webview)
@@ -414,22 +432,12 @@ void PreviewDelegate::pageLost(const QString &what, bool tell)
     m_webview->showNotice(message);
 }
 
-void PreviewDelegate::keepStepsOnTexts()
-{
-    // A step whose text is not written yet would go whole.
-    File::runPendingWrites();
-    if (m_domTreeDelegate)
-        m_domTreeDelegate->willReloadPage();
-    if (m_cssOutlineDelegate)
-        m_cssOutlineDelegate->willReloadPage();
-}
-
 void PreviewDelegate::dropEndedPage(const QString &message)
 {
     // What is left of the page is no page: no tree is built from it and
     // nothing of it stays where it could be edited. Its edits stay in its
     // texts, undoable once it is loaded again (#97).
-    keepStepsOnTexts();
+    keepStepsOfPageShown();
     m_loadFailed = true;
     letPageGo(message);
     setStatus(message);
@@ -473,6 +481,29 @@ bool PreviewDelegate::clearUndo()
     return removed > 0;
 }
 
+void PreviewDelegate::keepStepsOfPageShown()
+{
+    InspectUndoManager *undo = File::sharedUndoManager();
+    const std::function<bool()> shown = m_domTreeDelegate ? m_domTreeDelegate->pageShownTest() : nullptr;
+    if (!undo || !shown)
+        return;
+    // The edits waiting for their write-back are written first: each step
+    // then holds its change of the texts.
+    File::runPendingWrites();
+    // What the steps hold of the page (its nodes and rules, the views and
+    // editors over them) goes with it, whichever view made them; what they
+    // changed in its files is what the page loaded anew shows. Another
+    // page shown never reaches them.
+    const int kept = undo->keepStepsOnText([](const TargetRef &target) { return !textOf(target); },
+                                           [](const TargetRef &target) {
+                                               File *file = textOf(target);
+                                               return file ? followMark(file) : InspectUndoManager::Action();
+                                           },
+                                           shown);
+    if (kept > 0)
+        QM_DEBUG(QStringLiteral("%1 undo steps of the page kept on the texts of its files").arg(kept));
+}
+
 void PreviewDelegate::cleanStyle()
 {
     File *root = rootOfLastPreviewedFile();
@@ -509,6 +540,7 @@ void PreviewDelegate::goAndBackcontrol(int segment)
                 return;
             guard->setLastPreviewedFile(url.isLocalFile() ? guard->projectFileOf(url.toLocalFile()) : nullptr);
         }
+        guard->keepStepsOfPageShown();
         guard->prepareLoad();
         page->navigateToHistoryEntry(entry->id);
         guard->maintainbackForwardButton();

@@ -96,6 +96,8 @@ void PreviewDelegate::mainFrameStarted()
         m_progressiveBox->initBar();
     clearDomNodeMap();
     m_styleFilesBeforeLoad = std::exchange(m_styleFiles, {});
+    // A link followed in the page leaves it too.
+    keepStepsOfPageShown();
     dropDocument(QStringLiteral("The page is loading"));
     setStatus(QStringLiteral("Loading"));
 }

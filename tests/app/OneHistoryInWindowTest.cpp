@@ -4,12 +4,19 @@
 #include "WebTestFixture.h"
 
 #include "app/BlockSheet.h"
+#include "app/EXWindow.h"
 #include "app/FileViewController.h"
 #include "app/MainInterface.h"
+#include "app/MainMenu.h"
 #include "code/CodeView.h"
 #include "code/TypingRun.h"
+#include "cssrules/CSSOutlineDelegate.h"
+#include "cssrules/CSSRule.h"
 #include "domtree/DomInfoDelegate.h"
 #include "domtree/DomTreeDelegate.h"
+#include "editors/AttributeStyleEditorViewController.h"
+#include "editors/ShadowEditor.h"
+#include "foundation/BalkInvocationManager.h"
 #include "foundation/InspectUndoManager.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/kit/DraggingInfo.h"
@@ -22,6 +29,7 @@
 #include "preview/ExWebView.h"
 #include "preview/PreviewDelegate.h"
 
+#include <QAction>
 #include <QClipboard>
 #include <QFile>
 #include <QGuiApplication>
@@ -58,12 +66,13 @@ class OneHistory : public WorkspaceTest
 {
 protected:
     virtual QByteArray pageText() const { return kPage; }
+    virtual QByteArray sheetText() const { return kSheet; }
 
     void SetUp() override
     {
         WorkspaceTest::SetUp();
         TestUtil::writeFile(path("site/index.html"), pageText());
-        TestUtil::writeFile(path("site/css/site.css"), kSheet);
+        TestUtil::writeFile(path("site/css/site.css"), sheetText());
         remember({path("site")});
         UserDefaults::standardUserDefaults().setBool(true, QStringLiteral("clearUndoAlert"));
         launch();
@@ -721,6 +730,130 @@ TEST_F(OneHistory, AnElementMovedIntoOnePastedBeforeAReloadIsUndoneAndRedoneWith
     const QByteArray edited = TestUtil::readFile(path("site/index.html"));
     ASSERT_NO_FATAL_FAILURE(undoAndRedoEverything(edited));
     ASSERT_NO_FATAL_FAILURE(undoAndRedoEverything(edited));
+}
+
+// Typed into the page's code view before its head, where the parser reads
+// it into the head; with the tree's removal and an attribute before it,
+// saved and the page loaded again: every step is still undone, the page
+// following each, to the file's bytes, and redone to the edits (#97).
+TEST_F(OneHistory, AReloadAfterTextTheParserReadsOutsideItsElementKeepsEveryStep)
+{
+    CodeView *view = codeViewAfter("site/index.html", QStringLiteral("<html>\n"));
+    ASSERT_TRUE(view);
+    QGuiApplication::clipboard()->setText(QStringLiteral("<meta charset=\"utf-8\">\n"));
+    QTest::keyClick(view, Qt::Key_V, Qt::ControlModifier);
+    TestUtil::spin(20);
+    ASSERT_TRUE(text("site/index.html").contains(QStringLiteral("<html>\n<meta charset=\"utf-8\">\n<head>")));
+    saveBoth();
+    ASSERT_NO_FATAL_FAILURE(removeRow("b"));
+    ASSERT_NO_FATAL_FAILURE(addAttribute("note", QStringLiteral("style"), QStringLiteral("border: 1px solid red")));
+    ASSERT_TRUE(TestUtil::waitUntil([&] { return text("site/index.html").contains(QStringLiteral("solid red")); }));
+    // A shadow from the style attribute's pane, its layer the pane's own.
+    auto *pane = delegate->ui().window->findChild<AttributeStyleEditorViewController *>(QStringLiteral("styleAttributePanel"));
+    ASSERT_TRUE(pane);
+    ASSERT_TRUE(TestUtil::waitUntil([&] { return pane->styledElement() == byId("note"); }));
+    auto *shadow = qobject_cast<ShadowEditor *>(pane->editorForProperty(QStringLiteral("box-shadow")));
+    ASSERT_TRUE(shadow);
+    shadow->addShadow();
+    ASSERT_TRUE(TestUtil::waitUntil([&] { return text("site/index.html").contains(QStringLiteral("box-shadow")); }));
+    TestUtil::spin(50);
+    saveBoth();
+    const QByteArray edited = TestUtil::readFile(path("site/index.html"));
+
+    ASSERT_NO_FATAL_FAILURE(reloadPage());
+    ASSERT_TRUE(undo()->canUndo());
+    ASSERT_NO_FATAL_FAILURE(undoAndRedoEverything(edited));
+}
+
+// A sheet one of whose rules holds the page's note.
+class SheetOfTheNote : public OneHistory
+{
+protected:
+    QByteArray sheetText() const override { return kNoteSheet; }
+
+    // The note's colour in the rules panel.
+    CSSRulePtr colorRow(CSSOutlineDelegate *rules)
+    {
+        tree->selectNode(byId("note"));
+        CSSRulePtr found;
+        TestUtil::waitUntil([&] {
+            for (const CSSRulePtr &rule : rules->rules()) {
+                if (rule->displayName() != QLatin1String("#note") || !rule->relatedFile())
+                    continue;
+                for (const CSSRulePtr &child : rule->children()) {
+                    if (child->propName() == QLatin1String("color"))
+                        found = child;
+                }
+            }
+            return found != nullptr;
+        }, 10000);
+        return found;
+    }
+
+    void settleWrites()
+    {
+        BalkInvocationManager *batcher = delegate->balkInvocationManager();
+        TestUtil::waitUntilSettled([&] {
+            return batcher->operations().isEmpty() && !TestUtil::hasShortDelayedCall(batcher)
+                && !TestUtil::hasShortDelayedCall(undo()) && !undo()->groupingLevel();
+        });
+    }
+
+    // Save from the File menu, as the user does.
+    void saveFromMenu()
+    {
+        QAction *save = delegate->ui().mainMenu->itemForAction(QStringLiteral("save:"));
+        ASSERT_TRUE(save);
+        save->trigger();
+        settleWrites();
+    }
+
+    static inline const QByteArray kNoteSheet = "#note {\n  color: gray;\n  margin: 0;\n}\n";
+};
+
+// The panel's switch and New Rule, saved, typing into the sheet's code
+// view after them, saved, and the page loaded again: Undo of everything
+// takes back the typing, then the rule and the switch, to the sheet's
+// bytes; Redo of everything gives the edited ones (#97).
+TEST_F(SheetOfTheNote, AReloadAfterTheRulesPanelsStepsAndTypingWithSavesBetweenKeepsThemAll)
+{
+    auto *rules = dynamic_cast<CSSOutlineDelegate *>(delegate->cssOutlineDelegate());
+    ASSERT_TRUE(rules);
+    File *sheet = node("site/css/site.css");
+    const CSSRulePtr color = colorRow(rules);
+    ASSERT_TRUE(color);
+    rules->commitStyleEnabled(color, false);
+    settleWrites();
+    ASSERT_NE(text("site/css/site.css"), QString::fromUtf8(kNoteSheet));
+    CSSOutlineDelegate::SelectorRequest request;
+    request.selectorName = QStringLiteral(".added");
+    request.selectedFile = sheet;
+    request.presetBody = QStringLiteral("top: 1px;");
+    ASSERT_TRUE(rules->doAddSelector(request));
+    settleWrites();
+    ASSERT_TRUE(text("site/css/site.css").contains(QStringLiteral(".added")));
+    ASSERT_NO_FATAL_FAILURE(saveFromMenu());
+
+    CodeView *view = codeViewAfter("site/css/site.css", QStringLiteral("margin: "));
+    ASSERT_TRUE(view);
+    keys(view, QStringLiteral("\x7f" "2px"));
+    ASSERT_TRUE(text("site/css/site.css").contains(QStringLiteral("margin: 2px;")));
+    ASSERT_NO_FATAL_FAILURE(saveFromMenu());
+    ASSERT_FALSE(node("site/css/site.css")->isModified());
+    const QByteArray edited = TestUtil::readFile(path("site/css/site.css"));
+    const QByteArray editedPage = TestUtil::readFile(path("site/index.html"));
+
+    ASSERT_NO_FATAL_FAILURE(reloadPage());
+    const QStringList undone = runAll(false);
+    EXPECT_TRUE(undone.contains(QStringLiteral("Change Style Enabled"))) << undone.join(u',').toStdString();
+    EXPECT_TRUE(undone.contains(QStringLiteral("Insert Selector"))) << undone.join(u',').toStdString();
+    saveBoth();
+    EXPECT_EQ(TestUtil::readFile(path("site/css/site.css")), kNoteSheet) << undone.join(u',').toStdString();
+    EXPECT_EQ(TestUtil::readFile(path("site/index.html")), kPage);
+    runAll(true);
+    saveBoth();
+    EXPECT_EQ(TestUtil::readFile(path("site/css/site.css")), edited);
+    EXPECT_EQ(TestUtil::readFile(path("site/index.html")), editedPage);
 }
 
 // A table a page script wraps in its widget's frame as the page loads, as

@@ -3,9 +3,12 @@
 #include "WebTestFixture.h"
 
 #include "app/ProjectDelegate.h"
+#include "cssrules/CSSOutlineDelegate.h"
+#include "cssrules/CSSRule.h"
 #include "domtree/DomInfoDelegate.h"
 #include "domtree/DOMNodeEx.h"
 #include "domtree/DomTreeDelegate.h"
+#include "foundation/BalkInvocationManager.h"
 #include "foundation/InspectUndoManager.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/kit/Alert.h"
@@ -94,14 +97,114 @@ protected:
     QString edited;
 };
 
+
+// A page of one project whose sheet the rules panel edited, and a page of
+// another project (#97).
+class SheetStepsOfAPageLeft : public WorkspaceTest
+{
+protected:
+    void SetUp() override
+    {
+        WorkspaceTest::SetUp();
+        TestUtil::writeFile(path("site/index.html"), "<!DOCTYPE html>\n<html>\n<head>\n  <link rel=\"stylesheet\" href=\"site.css\">\n"
+                                                     "</head>\n<body>\n  <p id=\"welcome\">welcome</p>\n</body>\n</html>\n");
+        TestUtil::writeFile(path("site/site.css"), kSheet);
+        TestUtil::writeFile(path("other/page.html"), kAbout);
+        remember({path("site"), path("other")});
+        UserDefaults::standardUserDefaults().setBool(true, QStringLiteral("clearUndoAlert"));
+        launch();
+        preview = dynamic_cast<PreviewDelegate *>(controller()->previewHalf());
+        tree = dynamic_cast<DomTreeDelegate *>(delegate->domTreeController());
+        rules = dynamic_cast<CSSOutlineDelegate *>(delegate->cssOutlineDelegate());
+        ASSERT_TRUE(preview && tree && rules);
+        delegate->ui().window->show();
+        ASSERT_NO_FATAL_FAILURE(showPage("site/index.html", "welcome"));
+    }
+
+    void showPage(const char *page, const char *id)
+    {
+        File *file = node(page);
+        ASSERT_TRUE(file);
+        const DOMDocument *before = tree->document();
+        ASSERT_NO_FATAL_FAILURE(select(file));
+        controller()->doubleClick();
+        ASSERT_TRUE(TestUtil::waitUntil([&] {
+            return tree->indexFile() == file && tree->document() && tree->document() != before && byId(id) && !preview->isLoading();
+        }, 20000));
+    }
+
+    void reloadPage()
+    {
+        const DOMDocument *before = tree->document();
+        preview->refreshWebview();
+        ASSERT_TRUE(TestUtil::waitUntil([&] {
+            return tree->document() && tree->document() != before && byId("welcome") && !preview->isLoading();
+        }, 20000));
+    }
+
+    // The welcome paragraph's colour in the panel, its rule of the sheet.
+    CSSRulePtr colorRow()
+    {
+        tree->selectNode(byId("welcome"));
+        CSSRulePtr found;
+        TestUtil::waitUntil([&] {
+            for (const CSSRulePtr &rule : rules->rules()) {
+                if (rule->displayName() != QLatin1String("#welcome") || !rule->relatedFile())
+                    continue;
+                for (const CSSRulePtr &child : rule->children()) {
+                    if (child->propName() == QLatin1String("color"))
+                        found = child;
+                }
+            }
+            return found != nullptr;
+        }, 10000);
+        return found;
+    }
+
+    void settleWrites()
+    {
+        BalkInvocationManager *batcher = delegate->balkInvocationManager();
+        TestUtil::waitUntilSettled([&] {
+            return batcher->operations().isEmpty() && !TestUtil::hasShortDelayedCall(batcher)
+                && !TestUtil::hasShortDelayedCall(undo()) && !undo()->groupingLevel();
+        });
+    }
+
+    DOMElement *byId(const char *id) const
+    {
+        return tree->document() ? tree->document()->getElementById(QString::fromLatin1(id)) : nullptr;
+    }
+    InspectUndoManager *undo() const { return delegate->sharedUndoManager(); }
+    QString sheetText() { return node("site/site.css")->currentContent().value_or(QString()); }
+
+    static inline const QByteArray kSheet = "#welcome {\n  color: gray;\n  margin: 0;\n}\n";
+
+    PreviewDelegate *preview = nullptr;
+    DomTreeDelegate *tree = nullptr;
+    CSSOutlineDelegate *rules = nullptr;
+};
+
 } // namespace
 
-TEST_F(UndoAcrossPages, AfterAnotherPageIsShownUndoNoLongerReachesTheFirstPagesEdits)
+// The steps of a page left stay with it: none is offered while another
+// page is shown, and all are once it is shown again (#97).
+TEST_F(UndoAcrossPages, AnotherPageShownOffersNoneOfTheFirstPagesStepsAndTheFirstShownAgainOffersThemAll)
 {
     showPage("site/about.html", "about");
     EXPECT_FALSE(undo()->canUndo());
     EXPECT_FALSE(undo()->canRedo());
     // The first page's text keeps its edits.
+    EXPECT_EQ(node("site/index.html")->content().value_or(QString()), edited);
+
+    showPage("site/index.html", "welcome");
+    ASSERT_TRUE(undo()->canUndo());
+    EXPECT_EQ(undo()->undoActionName(), QStringLiteral("Remove Element"));
+    for (int i = 0; i < 10 && undo()->canUndo(); ++i)
+        undo()->undo();
+    EXPECT_EQ(node("site/index.html")->content().value_or(QString()), QString::fromUtf8(kHome));
+    EXPECT_TRUE(TestUtil::waitUntil([&] { return byId("extra") && !byId("welcome")->hasAttribute(QStringLiteral("class")); }));
+    for (int i = 0; i < 10 && undo()->canRedo(); ++i)
+        undo()->redo();
     EXPECT_EQ(node("site/index.html")->content().value_or(QString()), edited);
 }
 
@@ -120,12 +223,18 @@ TEST_F(UndoAcrossPages, AReloadOfThePageKeepsItsTextAndItsEditsUndoable)
     EXPECT_TRUE(TestUtil::waitUntil([&] { return byId("extra") && !byId("welcome")->hasAttribute(QStringLiteral("class")); }));
 }
 
-TEST_F(UndoAcrossPages, AnUndoneEditsRedoGoesWithThePageToo)
+TEST_F(UndoAcrossPages, AnUndoneEditsRedoStaysWithThePageToo)
 {
     undo()->undo();
     ASSERT_TRUE(undo()->canRedo());
+    const QString undone = node("site/index.html")->content().value_or(QString());
     showPage("site/about.html", "about");
     EXPECT_FALSE(undo()->canRedo());
+    showPage("site/index.html", "welcome");
+    ASSERT_TRUE(undo()->canRedo());
+    undo()->redo();
+    EXPECT_EQ(node("site/index.html")->content().value_or(QString()), edited);
+    EXPECT_NE(undone, edited);
 }
 
 TEST_F(UndoAcrossPages, ALinkThatDownloadsKeepsThePageAndItsHistory)
@@ -145,6 +254,39 @@ TEST_F(UndoAcrossPages, ALinkThatDownloadsKeepsThePageAndItsHistory)
     undo()->undo();
     EXPECT_EQ(node("site/index.html")->content().value_or(QString()), QString::fromUtf8(kHome));
     QFile::remove(downloaded);
+}
+
+// The panel's switch, kept over a reload as its change of the sheet's
+// text: on another project's page Undo offers it no more and leaves the
+// sheet alone; the page shown again offers it, and its undo gives the
+// sheet's bytes back.
+TEST_F(SheetStepsOfAPageLeft, ASwitchKeptOverAReloadIsOfferedOnlyWhileItsPageIsShown)
+{
+    const CSSRulePtr color = colorRow();
+    ASSERT_TRUE(color);
+    rules->commitStyleEnabled(color, false);
+    settleWrites();
+    const QString switched = sheetText();
+    ASSERT_NE(switched, QString::fromUtf8(kSheet));
+    ASSERT_EQ(undo()->undoActionName(), QStringLiteral("Change Style Enabled"));
+    ASSERT_NO_FATAL_FAILURE(reloadPage());
+    ASSERT_TRUE(undo()->canUndo());
+
+    ASSERT_NO_FATAL_FAILURE(showPage("other/page.html", "about"));
+    EXPECT_FALSE(undo()->canUndo()) << undo()->undoActionName().toStdString();
+    for (int i = 0; i < 5 && undo()->canUndo(); ++i)
+        undo()->undo();
+    EXPECT_EQ(sheetText(), switched);
+
+    ASSERT_NO_FATAL_FAILURE(showPage("site/index.html", "welcome"));
+    ASSERT_TRUE(undo()->canUndo());
+    EXPECT_EQ(undo()->undoActionName(), QStringLiteral("Change Style Enabled"));
+    undo()->undo();
+    EXPECT_EQ(sheetText(), QString::fromUtf8(kSheet));
+    EXPECT_FALSE(undo()->canUndo());
+    ASSERT_TRUE(undo()->canRedo());
+    undo()->redo();
+    EXPECT_EQ(sheetText(), switched);
 }
 
 } // namespace UndoAcrossPagesInWindowTest

@@ -107,4 +107,33 @@ TEST_F(OneHistory, TreeAttributesAndTypingInPageAndSheetAreUndoneToTheBytesAndRe
     EXPECT_EQ(changed(), "css/site.css index.html");
 }
 
+// The navigation removed in the DOM tree, then another page opened: Undo
+// offers nothing there; the first page opened again offers the removal,
+// and Undo of everything saves its bytes (#97).
+TEST_F(OneHistory, TheStepsOfAPageLeftAreOfferedOnlyOnceItIsShownAgain)
+{
+    ASSERT_NO_FATAL_FAILURE(openSite("index.html", "Harbour Lights"));
+    const QByteArray page = session.original(QStringLiteral("index.html"));
+    const QByteArray sheet = session.original(QStringLiteral("css/site.css"));
+    ASSERT_NO_FATAL_FAILURE(selectInTree("<body class=\"js\">...</body>", "Right Down Right Down Down", "nav"));
+    session.key(QStringLiteral("Delete"));
+    ASSERT_TRUE(session.waitFor([](const QJsonObject &state) { return state[QStringLiteral("canUndo")].toBool(); }));
+
+    // The question before a load with unsaved changes, answered OK.
+    ASSERT_TRUE(session.openPage(QStringLiteral("about.html")));
+    ASSERT_TRUE(session.answerQuestion(QStringLiteral("Reload HTML File"), QStringLiteral("alertButton0")));
+    ASSERT_TRUE(session.waitFor([](const QJsonObject &state) { return titled(state, "About"); }));
+    EXPECT_FALSE(session.state()[QStringLiteral("canUndo")].toBool());
+
+    ASSERT_TRUE(session.openPage(QStringLiteral("index.html")));
+    ASSERT_TRUE(session.answerQuestion(QStringLiteral("Reload HTML File"), QStringLiteral("alertButton0")));
+    ASSERT_TRUE(session.waitFor([](const QJsonObject &state) { return titled(state, "Harbour Lights"); }));
+    ASSERT_TRUE(session.waitFor([](const QJsonObject &state) { return state[QStringLiteral("canUndo")].toBool(); }));
+    // Undo from the page's tree.
+    ASSERT_TRUE(session.clickRow(QStringLiteral("domTreeOutlineView"), QStringLiteral("<h1 id=\"headline\">...</h1>")));
+    EXPECT_EQ(runAll(false), 1);
+    ASSERT_NO_FATAL_FAILURE(saveAndWaitFor(page, sheet));
+    EXPECT_EQ(changed(), "");
+}
+
 } // namespace OneHistoryTest
