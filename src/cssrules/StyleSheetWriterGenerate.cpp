@@ -261,6 +261,15 @@ QList<StyleSheetWriter::Line> StyleSheetWriter::linesOf(const CSSProperty &prope
                     lines.append({prefix, name, copy});
             }
         }
+    } else if (!property.isFormalWritten()) {
+        // Copies the text held without their formal declaration are written
+        // back as they were, whatever prefixes the project has on (#97).
+        for (const QString &own : property.vendorPrefixes().value_or(QStringList())) {
+            const QString prefix = own.chopped(1);
+            lines.append({prefix, own + name, valueForPrefix(name, value, prefix)});
+        }
+        if (!lines.isEmpty())
+            return lines;
     } else if (m_settings.prefixes.isPrefixed(name)) {
         for (const QString &prefix : copyPrefixesOf(property))
             lines.append({prefix, prefix + u'-' + name, valueForPrefix(name, value, prefix)});

@@ -35,6 +35,11 @@ public:
         m_vendorPrefixes = std::move(prefixes);
     }
     void appendVendorPrefix(const QString &prefix);
+    // Whether the text held the formal declaration itself: false for one read
+    // from prefixed copies alone, which stands for those copies and is
+    // written back as them.
+    bool isFormalWritten() const { return m_formalWritten; }
+    void setFormalWritten(bool written) { m_formalWritten = written; }
 
     bool isEnabled() const { return m_enabled; }
     void setEnabled(bool enabled) { m_enabled = enabled; }
@@ -81,6 +86,7 @@ private:
     bool m_enabled = false;
     bool m_visible = false;
     bool m_removed = false;
+    bool m_formalWritten = true;
     QList<Range> m_textRanges;
 };
 

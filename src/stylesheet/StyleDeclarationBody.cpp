@@ -180,6 +180,7 @@ void StyleDeclaration::setBody(const QString &body, const VendarPrefixSettings &
                                  && formalPropertyName(p->value()) == formalValue;
                       });
                 if (folded != list.cend()) {
+                    (*folded)->setFormalWritten(true);
                     (*folded)->appendTextRange(written);
                     continue;
                 }
@@ -206,6 +207,7 @@ void StyleDeclaration::setBody(const QString &body, const VendarPrefixSettings &
             } else {
                 CSSPropertyPtr property = makeProperty(formal, formalValue);
                 property->setVendorPrefixes(QStringList{vendor});
+                property->setFormalWritten(false);
                 property->appendTextRange(written);
                 list.append(property);
             }

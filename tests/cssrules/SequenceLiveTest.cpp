@@ -857,4 +857,35 @@ TEST_F(Sequence, APrefixedPairSwitchedOffOrGivenARefusedValueLeavesThePageAsTheF
     }
 }
 
+// A declaration the file writes only as its prefixed copy, switched off and
+// on again, came back under its plain name ("grid-columns"), which the
+// author never wrote and no browser reads (#97).
+TEST_F(Sequence, ACopyWrittenWithoutItsPlainDeclarationComesBackAsItWasWhenSwitchedOn)
+{
+    load(".k { -ms-grid-columns: 1fr 1fr; grid-template-columns: 1fr 1fr; top: 0 }\n"
+         "@media screen {\n\t.k { -webkit-user-select: none; grid-template-columns: 1fr; left: 1px }\n}\n" + kSheet);
+    QList<StyleDeclarationPtr> rules;
+    for (const StyleDeclarationPtr &d : model()) {
+        if (!d->isRemoved() && d->selector() == QLatin1String(".k"))
+            rules.append(d);
+    }
+    ASSERT_EQ(rules.size(), 2);
+    for (const auto &[rule, name] : {std::pair{rules.first(), QStringLiteral("grid-columns")}, std::pair{rules.last(), QStringLiteral("user-select")}}) {
+        live.panel.commitStyleEnabled(rowOf(rule, name), false);
+        flush();
+        EXPECT_EQ(pageAgainstFile(), QString()) << name.toStdString();
+        live.panel.commitStyleEnabled(rowOf(rule, name), true);
+        flush();
+        EXPECT_EQ(text(), original) << text().toStdString();
+        EXPECT_EQ(pageAgainstFile(), QString()) << name.toStdString();
+    }
+    // The other rule of the selector, inside @media, leaves the first as it is.
+    live.panel.commitStyleEnabled(rowOf(rules.last(), QStringLiteral("grid-template-columns")), false);
+    flush();
+    EXPECT_EQ(text(), QString(original).replace(QStringLiteral(" grid-template-columns: 1fr;"), QString())) << text().toStdString();
+    EXPECT_EQ(pageAgainstFile(), QString());
+    switchOnAndUndoEverything(rules.last(), QStringLiteral("grid-template-columns"), Written::Anywhere);
+    EXPECT_TRUE(alerts.isEmpty()) << alerts.join(u'|').toStdString();
+}
+
 } // namespace SequenceLiveTest

@@ -319,7 +319,7 @@ void WebBridge::removeFrame(qint64 frameId)
 void WebBridge::forgetFrameCommands(qint64 frameId)
 {
     m_outgoing.removeIf([frameId](const QJsonObject &command) { return idOf(command.value(QStringLiteral("frame"))) == frameId; });
-    m_unacked.removeIf([frameId](const auto &entry) { return entry.value() == frameId; });
+    m_unacked.removeIf([frameId](const auto &entry) { return entry.value().frame == frameId; });
     m_resyncWanted.remove(frameId);
     m_released.remove(frameId);
     m_textsInFlight.removeIf([frameId](const auto &entry) { return entry.key().first == frameId; });
@@ -409,8 +409,11 @@ void WebBridge::flushCommands()
     m_outgoing.clear();
     for (const qint64 frameId : std::as_const(order)) {
         const quint64 seq = m_nextBatch++;
-        m_unacked.insert(seq, frameId);
+        UnackedBatch &unacked = m_unacked[seq];
+        unacked.frame = frameId;
         for (const QJsonValue &command : batches.value(frameId)) {
+            if (const qint64 node = nodeChangedBy(command.toObject()))
+                unacked.nodes.insert(node);
             if (command.toObject().value(QStringLiteral("op")).toString() == QLatin1String("followText"))
                 m_textsInFlight.insert({frameId, idOf(command.toObject().value(QStringLiteral("sheet")))}, seq);
         }
@@ -437,6 +440,27 @@ void WebBridge::flushCommands()
 bool WebBridge::hasPendingCommands() const
 {
     return !m_outgoing.isEmpty() || !m_unacked.isEmpty() || !m_heldTexts.isEmpty();
+}
+
+qint64 WebBridge::nodeChangedBy(const QJsonObject &command)
+{
+    const QString op = command.value(QStringLiteral("op")).toString();
+    if (op == QLatin1String("insertBefore") || op == QLatin1String("removeChild"))
+        return idOf(command.value(QStringLiteral("parent")));
+    if (op == QLatin1String("setAttribute") || op == QLatin1String("removeAttribute") || op == QLatin1String("setData"))
+        return idOf(command.value(QStringLiteral("node")));
+    return 0;
+}
+
+bool WebBridge::isChangedUnderWay(qint64 frameId, qint64 nodeId) const
+{
+    for (const UnackedBatch &batch : m_unacked) {
+        if (batch.frame == frameId && batch.nodes.contains(nodeId))
+            return true;
+    }
+    return std::any_of(m_outgoing.cbegin(), m_outgoing.cend(), [frameId, nodeId](const QJsonObject &command) {
+        return idOf(command.value(QStringLiteral("frame"))) == frameId && nodeChangedBy(command) == nodeId;
+    });
 }
 
 QJsonObject WebBridge::evaluateParams(const Context &context, const QJsonObject &message) const

@@ -14,6 +14,7 @@
 #include <memory>
 #include <optional>
 
+class DOMElement;
 class DOMNode;
 class WebPage;
 
@@ -46,9 +47,11 @@ class WebPage;
 //    {"t": "a", "n", "name", "local", "ns", "v"}, {"t": "d", "n", "v"}], "nodes": [snapshot records],
 //    "finals": {parent id: [child ids]}, "attrs": [element ids, one per attribute record]}
 // After the page refused one of the program's edits (both sides edited the
-// same nodes), the program asks, once none of its edits is under way, for the
-// whole state of the frame's document ("resync", in the snapshot form), and
-// the mirror follows it.
+// same nodes), or changed a node's children, attributes or text while an edit
+// of the program to them was on its way (the mirror cannot tell the order the
+// page took the two in), the program asks, once none of its edits is under
+// way, for the whole state of the frame's document ("resync", in the snapshot
+// form), and the mirror follows it.
 // Nodes of the mirror that nobody holds any more (neither the document nor an
 // undo step) are released in the page too ("release"), so that a page that
 // keeps making and dropping nodes does not grow the bridge's table.
@@ -171,12 +174,19 @@ private:
     qint64 parentFrameOf(const Context &context) const;
     bool isMainContext(const Context &context) const;
     void requestResyncs();
+    // Whether an edit of the program not yet confirmed changes the node's
+    // children, attributes or text: the page made its own change of them
+    // before it took that edit, the mirror after.
+    bool isChangedUnderWay(qint64 frameId, qint64 nodeId) const;
+    static qint64 nodeChangedBy(const QJsonObject &command);
 
     // WebBridgeMutations.cpp
     void applyMutations(WebFrameMirror &frame, const QJsonObject &message);
     void resynchronize(WebFrameMirror &frame, const QByteArray &payload);
     void reconcileChildren(DOMDocument &document, DOMNode &parent, const QJsonArray &childIds,
                            QList<DOMNodePtr> &held);
+    // The element's attributes put in the order of the page's list ([name, value, namespace]).
+    static void followAttributeOrder(DOMElement &element, const QJsonArray &attributes);
 
     WebPage *m_page; // Not owned.
     std::unique_ptr<WebFrameMirror> m_mainFrame;
@@ -193,7 +203,14 @@ private:
     QList<QJsonObject> m_outgoing;
     bool m_flushScheduled = false;
     quint64 m_nextBatch = 1;
-    QHash<quint64, qint64> m_unacked;                  // batch -> frame
+    // A batch sent and not yet answered: its frame, and the nodes whose
+    // children, attributes or text its edits change.
+    struct UnackedBatch
+    {
+        qint64 frame = 0;
+        QSet<qint64> nodes;
+    };
+    QHash<quint64, UnackedBatch> m_unacked;            // by batch
     QHash<std::pair<qint64, qint64>, quint64> m_ruleLastBatch; // (frame, rule id) -> batch that last wrote it
     QSet<qint64> m_resyncWanted;                       // frames whose mirror differs from the page
     // A sheet's new text waits while the page still reads the one before it

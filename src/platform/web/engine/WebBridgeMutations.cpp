@@ -47,6 +47,13 @@ void WebBridge::applyMutations(WebFrameMirror &frame, const QJsonObject &message
     for (const QJsonValue &value : message.value(QStringLiteral("records")).toArray()) {
         const QJsonObject record = value.toObject();
         const QString type = record.value(QStringLiteral("t")).toString();
+        // The page took this change before an edit of the program to the same
+        // node, the mirror takes it after: the order of children or
+        // attributes, or the text, may differ. The mirror follows the page's
+        // state once the edits are answered (#97).
+        const qint64 changed = idOf(record.value(type == QLatin1String("c") ? QStringLiteral("p") : QStringLiteral("n")));
+        if (changed && isChangedUnderWay(frame.frameId(), changed))
+            m_resyncWanted.insert(frame.frameId());
         if (type == QLatin1String("c")) {
             DOMNode *parent = document.nodeForId(idOf(record.value(QStringLiteral("p"))));
             if (!parent)
@@ -152,6 +159,28 @@ void WebBridge::reconcileChildren(DOMDocument &document, DOMNode &parent, const 
     }
 }
 
+void WebBridge::followAttributeOrder(DOMElement &element, const QJsonArray &attributes)
+{
+    // From the first attribute out of place on, each goes to the end in the
+    // page's order (both sides added one in another order, #97).
+    int from = 0;
+    while (from < attributes.size() && from < element.attributeCount()) {
+        const QJsonArray attribute = attributes.at(from).toArray();
+        if (element.attributeAt(from)->name() != attribute.at(0).toString()
+            || element.attributeAt(from)->namespaceURI() != attribute.at(2).toString())
+            break;
+        ++from;
+    }
+    for (qsizetype i = from; i < attributes.size(); ++i) {
+        const QJsonArray attribute = attributes.at(i).toArray();
+        const QString name = attribute.at(0).toString();
+        const QString ns = attribute.at(2).toString();
+        const QString local = name.contains(QLatin1Char(':')) && !ns.isEmpty() ? name.section(QLatin1Char(':'), 1) : name;
+        element.removeAttributeNS(ns, local);
+        element.setAttributeNS(ns, name, attribute.at(1).toString());
+    }
+}
+
 void WebBridge::resynchronize(WebFrameMirror &frame, const QByteArray &payload)
 {
     DOMDocument &document = *frame.document();
@@ -207,6 +236,7 @@ void WebBridge::resynchronize(WebFrameMirror &frame, const QByteArray &payload)
             if (!wanted.contains(attribute->namespaceURI() + QLatin1Char('|') + attribute->localName()))
                 element->removeAttributeNS(attribute->namespaceURI(), attribute->localName());
         }
+        followAttributeOrder(*element, attributes);
     }
     Q_EMIT mirrorChanged(&frame);
 }

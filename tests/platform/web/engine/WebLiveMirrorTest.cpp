@@ -250,10 +250,12 @@ void programEdit(DOMDocument &document, quint32 kind, quint32 a, quint32 b)
 
 // Both sides edit the same tree, sometimes in the same turn; afterwards the
 // mirror and the page agree. Seeds 6 and 28 once lost nodes that the page
-// moved (a removal and an insertion in two records).
+// moved (a removal and an insertion in two records); 9807 and 9822 left
+// children and attributes in another order than the page's where the page
+// changed a node while the program's edit of it was on its way (#97).
 TEST(WebLiveMirror, MirrorAndPageConvergeAfterInterleavedEdits)
 {
-    QList<quint32> seeds = {9, 6, 28};
+    QList<quint32> seeds = {9, 6, 28, 9807, 9822};
     if (qEnvironmentVariableIsSet("QUILLMARK_TEST_SEED"))
         seeds = {quint32(qEnvironmentVariableIntValue("QUILLMARK_TEST_SEED"))};
     for (const quint32 seed : seeds) {
