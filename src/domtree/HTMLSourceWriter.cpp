@@ -333,6 +333,26 @@ QString Writer::startTag(const DOMNode *source, const HTMLSourceRange &range, co
 
 std::optional<QString> Writer::typedData(const DOMNode *live, const DOMNode *source) const
 {
+    // Texts a removal left side by side in the page are one text of the
+    // file: it is written from all of them, so that typing over one keeps
+    // the others' words (#97).
+    const auto isPart = [this](const DOMNode *node) {
+        return node && node->isText() && m_pairing.isPartOfPairedText(node->nodeId());
+    };
+    const DOMNode *first = live;
+    while (isPart(first->previousSibling()))
+        first = first->previousSibling();
+    if (first != live || isPart(live->nextSibling())) {
+        bool touched = false;
+        QString data;
+        for (const DOMNode *node = first; node == live || isPart(node); node = node->nextSibling()) {
+            touched = touched || m_edits.isDataTouched(node);
+            data += m_edits.dataEdit(node->nodeId()).value_or(node->nodeValue());
+        }
+        if (!touched || data == source->nodeValue())
+            return std::nullopt;
+        return data;
+    }
     if (!m_edits.isDataTouched(live))
         return std::nullopt;
     const QString data = m_edits.dataEdit(live->nodeId()).value_or(source->nodeValue());

@@ -559,4 +559,34 @@ TEST(DomTreeRandomEdits, TextsSplitByARemovalStayTheFilesAfterTheUndoOfAnotherSt
     EXPECT_EQ(page.text(), s_original);
 }
 
+// The texts a removal left side by side in the page are one in the file,
+// paired anew after an Undo: either takes a text typed over it and keeps
+// the other's words in the file, as the page does, and Undo of everything gives the
+// original bytes (#97).
+TEST(DomTreeRandomEdits, ATextTypedBesideAnotherTheRemovalLeftKeepsTheOthersWordsInTheFile)
+{
+    for (const char *words : {"Alpha", "tail"}) {
+        RandomEdits page(1);
+        ASSERT_TRUE(page.loaded);
+        page.select(page.byId("a2"));
+        page.tree->removeNode();
+        page.settle();
+        page.select(page.byId("s2"));
+        page.tree->removeNode();
+        page.settle();
+        page.undoStep();
+        const DOMElement *paragraph = page.byId("a1");
+        ASSERT_TRUE(paragraph && paragraph->childCount() == 2);
+        const DOMNode *text = paragraph->firstChild()->nodeValue().contains(QLatin1String(words)) ? paragraph->firstChild()
+                                                                                                   : paragraph->lastChild();
+        ASSERT_TRUE(page.typeText(text, QStringLiteral("typed %1").arg(words))) << words;
+        const QString written = page.text();
+        EXPECT_EQ(shapeOf(HTMLParser::parseDocument(written)->body()), shapeOf(page.document->body())) << written.toStdString();
+        while (page.undo.canUndo())
+            page.undoStep();
+        EXPECT_EQ(page.text(), s_original);
+        EXPECT_EQ(shapeOf(page.document->body()), shapeOf(HTMLParser::parseDocument(s_original)->body()));
+    }
+}
+
 } // namespace DomTreeRandomEditsTest
