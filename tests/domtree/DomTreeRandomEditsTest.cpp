@@ -489,10 +489,13 @@ struct RandomEdits : LiveDomTreePage
 
 TEST(DomTreeRandomEdits, MixedEditsChangeTheFileOnlyWhereMadeAndUndoingAllGivesTheOriginalBytes)
 {
-    quint32 seed = 20261208;
-    if (qEnvironmentVariableIsSet("QUILLMARK_SEED"))
-        seed = qEnvironmentVariable("QUILLMARK_SEED").toUInt();
-    for (const quint32 run : {seed, seed + 1}) {
+    // Seeds 9402 and 9448 moved and wrapped elements out of their blanks (#97).
+    QList<quint32> seeds{20261208, 20261209, 9402, 9448};
+    if (qEnvironmentVariableIsSet("QUILLMARK_SEED")) {
+        const quint32 seed = qEnvironmentVariable("QUILLMARK_SEED").toUInt();
+        seeds = {seed, seed + 1};
+    }
+    for (const quint32 run : std::as_const(seeds)) {
         RandomEdits page(run);
         ASSERT_TRUE(page.loaded);
         for (int i = 0; i < 30; ++i) {
@@ -587,6 +590,41 @@ TEST(DomTreeRandomEdits, ATextTypedBesideAnotherTheRemovalLeftKeepsTheOthersWord
         EXPECT_EQ(page.text(), s_original);
         EXPECT_EQ(shapeOf(page.document->body()), shapeOf(HTMLParser::parseDocument(s_original)->body()));
     }
+}
+
+// A paragraph whose style the user typed (the page's script styles it too)
+// moved last into its division stands after the blanks before the
+// division's end tag: paired again after an Undo, it is the file's, and an
+// attribute edit of it is made, not refused; Undo of everything gives the
+// original bytes and page (#97).
+TEST(DomTreeRandomEdits, AnElementMovedLastIsTheFilesAfterThePageIsPairedAgain)
+{
+    RandomEdits page(1);
+    ASSERT_TRUE(page.loaded);
+    page.typeStyle(page.byId("a1"), QStringLiteral("--u1: 1"));
+    page.settle();
+    QMimeData mime;
+    ASSERT_TRUE(page.tree->writeItems(page.tree->outline(), {page.rowById("a1")}, &mime));
+    ASSERT_TRUE(page.dropOn(&mime, page.rowById("a"), -1));
+    ASSERT_EQ(page.childIds("a"), QStringLiteral("a3,a1"));
+    page.select(page.byId("l1"));
+    page.tree->removeNode();
+    page.settle();
+    page.undoStep();
+
+    DOMElement *moved = page.byId("a1");
+    const QString old = RandomEdits::attributesText(*moved);
+    page.tree->attributeEditEnd(page.rowOf(moved), old + QStringLiteral(" data-e1=\"v1\""), moved->attributeList(), old);
+    page.settle();
+    EXPECT_TRUE(page.alerts.isEmpty()) << page.alerts.join(QLatin1Char('\n')).toStdString();
+    const QString text = page.text();
+    EXPECT_TRUE(text.contains(QLatin1String("data-e1='v1'"))) << text.toStdString();
+    EXPECT_EQ(shapeOf(HTMLParser::parseDocument(text)->body()), shapeOf(page.document->body())) << text.toStdString();
+
+    while (page.undo.canUndo())
+        page.undoStep();
+    EXPECT_EQ(page.text(), s_original);
+    EXPECT_EQ(shapeOf(page.document->body()), shapeOf(HTMLParser::parseDocument(s_original)->body()));
 }
 
 } // namespace DomTreeRandomEditsTest
