@@ -74,6 +74,13 @@ public:
         qsizetype space = from;
         while (space > floor && LayoutSpace::isSpace(m_text.at(space - 1)))
             --space;
+        // Between words the blank is the text's, which the page keeps (#97).
+        const auto isWord = [this](qsizetype at) {
+            return at >= 0 && at < m_text.size() && !LayoutSpace::isSpace(m_text.at(at)) && m_text.at(at) != u'<'
+                   && m_text.at(at) != u'>';
+        };
+        if (space > floor && isWord(space - 1) && isWord(to))
+            space = from;
         if (m_cursor <= space) {
             copyTo(space);
         } else if (m_runSourceEnd == m_cursor && m_runOutEnd == m_out.size()) {
