@@ -489,6 +489,7 @@ struct RandomEdits : LiveDomTreePage
 
 TEST(DomTreeRandomEdits, MixedEditsChangeTheFileOnlyWhereMadeAndUndoingAllGivesTheOriginalBytes)
 {
+    const int steps = qEnvironmentVariableIsSet("QUILLMARK_STEPS") ? qEnvironmentVariableIntValue("QUILLMARK_STEPS") : 30;
     // Seeds 9402 and 9448 moved and wrapped elements out of their blanks (#97).
     QList<quint32> seeds{20261208, 20261209, 9402, 9448};
     if (qEnvironmentVariableIsSet("QUILLMARK_SEED")) {
@@ -498,7 +499,7 @@ TEST(DomTreeRandomEdits, MixedEditsChangeTheFileOnlyWhereMadeAndUndoingAllGivesT
     for (const quint32 run : std::as_const(seeds)) {
         RandomEdits page(run);
         ASSERT_TRUE(page.loaded);
-        for (int i = 0; i < 30; ++i) {
+        for (int i = 0; i < steps; ++i) {
             page.step(i);
             // The file holds the page's author and user parts, and nothing a script did.
             const QString text = page.text();
