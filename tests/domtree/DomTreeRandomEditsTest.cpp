@@ -490,8 +490,10 @@ struct RandomEdits : LiveDomTreePage
 TEST(DomTreeRandomEdits, MixedEditsChangeTheFileOnlyWhereMadeAndUndoingAllGivesTheOriginalBytes)
 {
     const int steps = qEnvironmentVariableIsSet("QUILLMARK_STEPS") ? qEnvironmentVariableIntValue("QUILLMARK_STEPS") : 30;
-    // Seeds 9402 and 9448 moved and wrapped elements out of their blanks (#97).
-    QList<quint32> seeds{20261208, 20261209, 9402, 9448};
+    // Seeds that failed: 9402 and 9448 moved and wrapped elements out of
+    // their blanks, 9423 typed a style after an Undo, 61005 removed an
+    // element from between words (#97).
+    QList<quint32> seeds{20261208, 9402, 9423, 9448, 61005};
     if (qEnvironmentVariableIsSet("QUILLMARK_SEED")) {
         const quint32 seed = qEnvironmentVariable("QUILLMARK_SEED").toUInt();
         seeds = {seed, seed + 1};
