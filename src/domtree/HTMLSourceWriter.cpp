@@ -458,7 +458,7 @@ bool Writer::isScriptsNode(const DOMNode *given) const
     // the ones it made (below zero): one the file does not hold, and that
     // neither the user nor the program made, is a script's.
     const qint64 origin = m_edits.originOf(given);
-    return origin > 0 && !m_pairing.sourceOfId(origin);
+    return origin > 0 && !m_pairing.sourceOfId(origin) && !m_pairing.isPartOfPairedText(origin);
 }
 
 void Writer::toAuthorsShape(DOMNode *given) const
@@ -498,7 +498,13 @@ void Writer::toAuthorsShape(DOMNode *given) const
                     element->removeAttribute(name);
             }
         } else if (node->isCharacterData() && ((source && source->nodeType() == node->nodeType()) || made)) {
-            const QString data = m_edits.dataEdit(live).value_or(source ? source->nodeValue() : made->data);
+            // One of texts side by side that read the file's one is its own
+            // part of it (#97).
+            const auto isPart = [this](const DOMNode *text) {
+                return text && text->isText() && m_pairing.isPartOfPairedText(m_edits.originOf(text));
+            };
+            const bool inRun = isPart(node->previousSibling()) || isPart(node->nextSibling());
+            const QString data = m_edits.dataEdit(live).value_or(inRun ? node->nodeValue() : source ? source->nodeValue() : made->data);
             if (node->nodeValue() != data)
                 static_cast<DOMCharacterData *>(node)->setData(data);
         }
