@@ -53,6 +53,28 @@ QList<StylePiece> stylePieces(const QString &text)
     return pieces;
 }
 
+// The same pieces in the same order, whatever the blanks around them and
+// their colons.
+bool spacedAlike(const QString &a, const QString &b)
+{
+    const auto pieces = [](const QString &text) {
+        QStringList found;
+        for (const StylePiece &piece : stylePieces(text)) {
+            if (piece.contentEnd == piece.contentStart)
+                continue;
+            if (piece.name.isEmpty()) {
+                found.append(text.mid(piece.contentStart, piece.contentEnd - piece.contentStart));
+                continue;
+            }
+            const qsizetype colon = text.indexOf(u':', piece.contentStart);
+            found.append(text.mid(piece.contentStart, colon - piece.contentStart).trimmed() + u':'
+                         + text.mid(piece.valueStart, piece.valueEnd - piece.valueStart));
+        }
+        return found;
+    };
+    return pieces(a) == pieces(b);
+}
+
 // The value each name has in a style text: its last declaration's.
 QHash<QString, QString> styleValues(const QString &text, QStringList *order = nullptr)
 {
@@ -164,8 +186,14 @@ void AttributeEdit::follow(const AttributeEdit &later)
 bool AttributeEdit::isTypedOver(const std::optional<QString> &fileValue) const
 {
     // The page showed the file's value until the user's edits, which
-    // followed one another: no script had a hand in what was typed.
-    return m_typed && m_unbroken && fileValue == m_pageBefore;
+    // followed one another: no script had a hand in what was typed. A
+    // style holds it in another spacing where the style panel wrote it
+    // into the page and the file was paired with the page since (#97).
+    if (!m_typed || !m_unbroken)
+        return false;
+    if (fileValue == m_pageBefore)
+        return true;
+    return m_kind == Kind::Style && fileValue && m_pageBefore && spacedAlike(*fileValue, *m_pageBefore);
 }
 
 bool AttributeEdit::isEmpty() const

@@ -168,7 +168,8 @@ bool DomTreeDelegate::isInFileText(const DOMNode *node)
     // Without a pairing no edit is placed; the write says so once.
     if (!node || !node->isConnected() || !m_pairing.isPaired() || node->isDocument())
         return true;
-    if (m_pairing.sourceOf(node))
+    // A text beside the one paired, the file's text of both (#97).
+    if (m_pairing.sourceOf(node) || m_pairing.isPartOfPairedText(node->nodeId()))
         return true;
     // What the user put in is written from its copy; but what page scripts
     // made inside an element the user moved went along with it in the page

@@ -429,9 +429,13 @@ void HTMLSourcePairing::descend(const DOMNode *live, const DOMNode *source)
         // kind and name. Where equal nodes can be matched in more than one
         // way (a pasted copy beside its original, which a script changed),
         // the way that leaves the rest their partners is taken.
-        const Equal carried = carries;
+        // Blanks are no anchors: the layout between elements, they pair
+        // with those between the elements paired (the blanks before the
+        // end tag are not those a moved element went after) (#97).
+        const Equal same = [](const DOMNode *a, const DOMNode *b) { return !a->isWhiteSpaceTextNode() && sameNode(a, b); };
+        const Equal carried = [](const DOMNode *a, const DOMNode *b) { return !a->isWhiteSpaceTextNode() && carries(a, b); };
         QList<Match> strong;
-        align(liveChildren, 0, liveChildren.size(), sourceChildren, 0, sourceChildren.size(), sameNode, strong, &carried);
+        align(liveChildren, 0, liveChildren.size(), sourceChildren, 0, sourceChildren.size(), same, strong, &carried);
         QList<Match> matches;
         qsizetype liveFrom = 0;
         qsizetype sourceFrom = 0;

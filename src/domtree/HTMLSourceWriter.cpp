@@ -74,6 +74,13 @@ public:
         qsizetype space = from;
         while (space > floor && LayoutSpace::isSpace(m_text.at(space - 1)))
             --space;
+        // Between words the blank is the text's, which the page keeps (#97).
+        const auto isWord = [this](qsizetype at) {
+            return at >= 0 && at < m_text.size() && !LayoutSpace::isSpace(m_text.at(at)) && m_text.at(at) != u'<'
+                   && m_text.at(at) != u'>';
+        };
+        if (space > floor && isWord(space - 1) && isWord(to))
+            space = from;
         if (m_cursor <= space) {
             copyTo(space);
         } else if (m_runSourceEnd == m_cursor && m_runOutEnd == m_out.size()) {
@@ -333,6 +340,26 @@ QString Writer::startTag(const DOMNode *source, const HTMLSourceRange &range, co
 
 std::optional<QString> Writer::typedData(const DOMNode *live, const DOMNode *source) const
 {
+    // Texts a removal left side by side in the page are one text of the
+    // file: it is written from all of them, so that typing over one keeps
+    // the others' words (#97).
+    const auto isPart = [this](const DOMNode *node) {
+        return node && node->isText() && m_pairing.isPartOfPairedText(node->nodeId());
+    };
+    const DOMNode *first = live;
+    while (isPart(first->previousSibling()))
+        first = first->previousSibling();
+    if (first != live || isPart(live->nextSibling())) {
+        bool touched = false;
+        QString data;
+        for (const DOMNode *node = first; node == live || isPart(node); node = node->nextSibling()) {
+            touched = touched || m_edits.isDataTouched(node);
+            data += m_edits.dataEdit(node->nodeId()).value_or(node->nodeValue());
+        }
+        if (!touched || data == source->nodeValue())
+            return std::nullopt;
+        return data;
+    }
     if (!m_edits.isDataTouched(live))
         return std::nullopt;
     const QString data = m_edits.dataEdit(live->nodeId()).value_or(source->nodeValue());
@@ -431,7 +458,7 @@ bool Writer::isScriptsNode(const DOMNode *given) const
     // the ones it made (below zero): one the file does not hold, and that
     // neither the user nor the program made, is a script's.
     const qint64 origin = m_edits.originOf(given);
-    return origin > 0 && !m_pairing.sourceOfId(origin);
+    return origin > 0 && !m_pairing.sourceOfId(origin) && !m_pairing.isPartOfPairedText(origin);
 }
 
 void Writer::toAuthorsShape(DOMNode *given) const
@@ -471,7 +498,13 @@ void Writer::toAuthorsShape(DOMNode *given) const
                     element->removeAttribute(name);
             }
         } else if (node->isCharacterData() && ((source && source->nodeType() == node->nodeType()) || made)) {
-            const QString data = m_edits.dataEdit(live).value_or(source ? source->nodeValue() : made->data);
+            // One of texts side by side that read the file's one is its own
+            // part of it (#97).
+            const auto isPart = [this](const DOMNode *text) {
+                return text && text->isText() && m_pairing.isPartOfPairedText(m_edits.originOf(text));
+            };
+            const bool inRun = isPart(node->previousSibling()) || isPart(node->nextSibling());
+            const QString data = m_edits.dataEdit(live).value_or(inRun ? node->nodeValue() : source ? source->nodeValue() : made->data);
             if (node->nodeValue() != data)
                 static_cast<DOMCharacterData *>(node)->setData(data);
         }

@@ -129,6 +129,12 @@ TEST(AttributeEdit, AValueTypedWholeIsWrittenAsTypedWhereThePageHeldTheFilesValu
     broken.follow(AttributeEdit::between(style, QStringLiteral("a: 2; top: 1px"), QStringLiteral("a: 3;top: 1px"), Given::Whole));
     EXPECT_EQ(broken.appliedTo(QStringLiteral("a: 1")), QStringLiteral("a: 3"));
 
+    // The page held the file's declarations as the style panel spaced them
+    // (paired again since, after an Undo): the typed value is written (#97).
+    EXPECT_EQ(AttributeEdit::between(style, QStringLiteral("a b  c4 ; --u6: 6;"), QStringLiteral("a b  c9; --u9: 9"), Given::Whole)
+                  .appliedTo(QStringLiteral("a b  c4 ;--u6:6")),
+              QStringLiteral("a b  c9; --u9: 9"));
+
     // A panel's declaration after the typed value goes into it, spaced as it is.
     AttributeEdit typed = AttributeEdit::between(style, std::nullopt, QStringLiteral("color:red ;x"), Given::Whole);
     typed.follow(AttributeEdit::between(style, QStringLiteral("color:red ;x"), QStringLiteral("color:red; top:1px;"),

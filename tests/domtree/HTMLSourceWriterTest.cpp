@@ -148,6 +148,27 @@ TEST(HTMLSourceWriter, ARemovedNodeTakesTheWhiteSpaceBeforeItAlong)
     EXPECT_EQ(page.write(), s_foreign);
 }
 
+// Between words the blank before a removed element is the text's: the
+// words stay apart in the file as in the page (#97).
+TEST(HTMLSourceWriter, ARemovedElementBetweenWordsLeavesTheBlankBetweenThem)
+{
+    const auto removed = [](const char *html) {
+        Fixture page(QString::fromLatin1(html));
+        DOMElement *b = page.byId("b");
+        const DOMNodePtr keep = b->shared_from_this();
+        DOMNode *parent = b->parentNode();
+        parent->removeChild(b);
+        page.edits.noteRemoved(b, parent);
+        const QString written = page.write();
+        return written.mid(written.indexOf(QLatin1String("<p>")));
+    };
+    EXPECT_EQ(removed("<p>Alpha <b id=b>bold</b>tail</p>"), QStringLiteral("<p>Alpha tail</p>"));
+    EXPECT_EQ(removed("<p>Alpha\n  <b id=b>bold</b>tail</p>"), QStringLiteral("<p>Alpha\n  tail</p>"));
+    // A blank after it, or none before, and the blank before goes with it.
+    EXPECT_EQ(removed("<p>Alpha <b id=b>bold</b> tail</p>"), QStringLiteral("<p>Alpha tail</p>"));
+    EXPECT_EQ(removed("<p>Alpha<b id=b>bold</b>tail</p>"), QStringLiteral("<p>Alphatail</p>"));
+}
+
 TEST(HTMLSourceWriter, WhatPageScriptsDidNeverReachesTheFile)
 {
     Fixture page(s_foreign, ProjectUtil::defaultIgnoreOption());
