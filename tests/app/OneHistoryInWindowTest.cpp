@@ -775,29 +775,10 @@ protected:
     CSSRulePtr colorRow(CSSOutlineDelegate *rules)
     {
         tree->selectNode(byId("note"));
-        CSSRulePtr found;
-        TestUtil::waitUntil([&] {
-            for (const CSSRulePtr &rule : rules->rules()) {
-                if (rule->displayName() != QLatin1String("#note") || !rule->relatedFile())
-                    continue;
-                for (const CSSRulePtr &child : rule->children()) {
-                    if (child->propName() == QLatin1String("color"))
-                        found = child;
-                }
-            }
-            return found != nullptr;
-        }, 10000);
-        return found;
+        return declarationRow(rules, QStringLiteral("#note"), QStringLiteral("color"));
     }
 
-    void settleWrites()
-    {
-        BalkInvocationManager *batcher = delegate->balkInvocationManager();
-        TestUtil::waitUntilSettled([&] {
-            return batcher->operations().isEmpty() && !TestUtil::hasShortDelayedCall(batcher)
-                && !TestUtil::hasShortDelayedCall(undo()) && !undo()->groupingLevel();
-        });
-    }
+    void settleWrites() { ::settleWrites(delegate->balkInvocationManager(), undo()); }
 
     // Save from the File menu, as the user does.
     void saveFromMenu()

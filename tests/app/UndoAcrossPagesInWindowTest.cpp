@@ -146,29 +146,10 @@ protected:
     CSSRulePtr colorRow()
     {
         tree->selectNode(byId("welcome"));
-        CSSRulePtr found;
-        TestUtil::waitUntil([&] {
-            for (const CSSRulePtr &rule : rules->rules()) {
-                if (rule->displayName() != QLatin1String("#welcome") || !rule->relatedFile())
-                    continue;
-                for (const CSSRulePtr &child : rule->children()) {
-                    if (child->propName() == QLatin1String("color"))
-                        found = child;
-                }
-            }
-            return found != nullptr;
-        }, 10000);
-        return found;
+        return declarationRow(rules, QStringLiteral("#welcome"), QStringLiteral("color"));
     }
 
-    void settleWrites()
-    {
-        BalkInvocationManager *batcher = delegate->balkInvocationManager();
-        TestUtil::waitUntilSettled([&] {
-            return batcher->operations().isEmpty() && !TestUtil::hasShortDelayedCall(batcher)
-                && !TestUtil::hasShortDelayedCall(undo()) && !undo()->groupingLevel();
-        });
-    }
+    void settleWrites() { ::settleWrites(delegate->balkInvocationManager(), undo()); }
 
     DOMElement *byId(const char *id) const
     {

@@ -7,6 +7,10 @@
 #include "app/MainInterface.h"
 #include "app/ProjectDelegate.h"
 #include "code/CodeView.h"
+#include "cssrules/CSSOutlineDelegate.h"
+#include "cssrules/CSSRule.h"
+#include "foundation/BalkInvocationManager.h"
+#include "foundation/InspectUndoManager.h"
 #include "interfaces/PreviewHalfInterface.h"
 #include "platform/foundation/OperationQueue.h"
 #include "platform/kit/FilePanel.h"
@@ -43,6 +47,34 @@ inline void clickPointer(QWidget *widget, const QPoint &point)
 
 // The preview half as a recorder: what the project controller asked, and a
 // resource tree the test builds.
+// The declaration of `property` in the rule `selector` of a sheet, once
+// the rules panel lists it; null when it never does.
+inline CSSRulePtr declarationRow(const CSSOutlineDelegate *rules, const QString &selector, const QString &property)
+{
+    CSSRulePtr found;
+    TestUtil::waitUntil([&] {
+        for (const CSSRulePtr &rule : rules->rules()) {
+            if (rule->displayName() != selector || !rule->relatedFile())
+                continue;
+            for (const CSSRulePtr &child : rule->children()) {
+                if (child->propName() == property)
+                    found = child;
+            }
+        }
+        return found != nullptr;
+    }, 10000);
+    return found;
+}
+
+// Waits for the deferred writes and the end of the open undo group.
+inline void settleWrites(BalkInvocationManager *batcher, InspectUndoManager *undo)
+{
+    TestUtil::waitUntilSettled([&] {
+        return batcher->operations().isEmpty() && !TestUtil::hasShortDelayedCall(batcher)
+            && !TestUtil::hasShortDelayedCall(undo) && !undo->groupingLevel();
+    });
+}
+
 class FakePreviewHalf : public PreviewHalfInterface
 {
 public:
