@@ -156,7 +156,8 @@ TEST_F(OutsideEvents, AStoppedBrowserIsReplacedAndThePageComesBackWithItsUnsaved
     EXPECT_TRUE(session.waitFor([&](const QJsonObject &state) {
         return Shown::titled(state, "Lighthouse Log") && shownTitleOfEntry() == QLatin1String("dusk");
     }, 20000));
-    EXPECT_FALSE(session.state().value(QStringLiteral("canUndo")).toBool());
+    // The edit stays undoable, as over a reload (#97).
+    EXPECT_TRUE(session.state().value(QStringLiteral("canUndo")).toBool());
     saveAndExpect("outside.html", pageWith("<p id=\"entry\" class=\"entry\">", "<p id=\"entry\" class=\"entry\" title=\"dusk\">"));
 }
 
