@@ -448,10 +448,14 @@ TEST_F(ChromiumProcessAlone, StagingFolderOfACrashedRunGoesAtTheNextStart)
     // that of a run still going does.
     const pid_t owner = pid_t(QFileInfo(left).fileName().section(QLatin1Char('-'), 2, 2).toLongLong());
     const auto numberTaken = [owner] { return ::kill(owner, 0) == 0; };
+    // The number may be taken as the folders are looked over and given
+    // back before the check after (a loaded machine starts and ends many
+    // processes): it is asked before too.
     EXPECT_EXIT(
         {
+            const bool takenBefore = numberTaken();
             const QString staging = WebDownloads::stagingFolder();
-            std::exit((QDir(left).exists() && !numberTaken()) || staging.isEmpty() ? 1 : 0);
+            std::exit((QDir(left).exists() && !takenBefore && !numberTaken()) || staging.isEmpty() ? 1 : 0);
         },
         ::testing::ExitedWithCode(0), "");
     qunsetenv("QUILLMARK_TEST_STAGING_FILE");
