@@ -188,6 +188,19 @@ struct Original
 
 struct RandomEdits : LiveDomTreePage
 {
+    // The element between two texts removed, then another removal undone:
+    // the page holds two texts where the file has one.
+    void splitTextsByARemoval()
+    {
+        select(byId("a2"));
+        tree->removeNode();
+        settle();
+        select(byId("s2"));
+        tree->removeNode();
+        settle();
+        undoStep();
+    }
+
     explicit RandomEdits(quint32 seed)
         : LiveDomTreePage(s_page)
         , random(seed)
@@ -543,13 +556,7 @@ TEST(DomTreeRandomEdits, TextsSplitByARemovalStayTheFilesAfterTheUndoOfAnotherSt
                                                              {{QStringLiteral("file"), QVariant::fromValue(page.file)}});
     page.settle();
     ASSERT_EQ(page.byId("a3")->textContent(), QStringLiteral("Second typed"));
-    page.select(page.byId("a2"));
-    page.tree->removeNode();
-    page.settle();
-    page.select(page.byId("s2"));
-    page.tree->removeNode();
-    page.settle();
-    page.undoStep();
+    page.splitTextsByARemoval();
     ASSERT_TRUE(page.byId("s2"));
 
     page.select(page.byId("a1"));
@@ -574,13 +581,7 @@ TEST(DomTreeRandomEdits, ATextTypedBesideAnotherTheRemovalLeftKeepsTheOthersWord
     for (const char *words : {"Alpha", "tail"}) {
         RandomEdits page(1);
         ASSERT_TRUE(page.loaded);
-        page.select(page.byId("a2"));
-        page.tree->removeNode();
-        page.settle();
-        page.select(page.byId("s2"));
-        page.tree->removeNode();
-        page.settle();
-        page.undoStep();
+        page.splitTextsByARemoval();
         const DOMElement *paragraph = page.byId("a1");
         ASSERT_TRUE(paragraph && paragraph->childCount() == 2);
         const DOMNode *text = paragraph->firstChild()->nodeValue().contains(QLatin1String(words)) ? paragraph->firstChild()
