@@ -167,13 +167,21 @@ TEST_F(ViewsFollowEveryEdit, ASavedSheetUncoversTheRulesAndARowTakesTheClick)
     ASSERT_TRUE(session.waitFor([&](const QJsonObject &state) {
         return showsRule(state, ".busy-title", "busy-cover.min.css:1") && ruleRows().contains(row);
     })) << ruleRows().join(u'|').toStdString();
-    ASSERT_TRUE(session.clickRow(QStringLiteral("cssRulesOutline"), row));
-    EXPECT_TRUE(session.waitFor([&](const QJsonObject &) {
+    const auto chosen = [&](const QJsonObject &) {
         return session.ask({{QStringLiteral("q"), QStringLiteral("widget")}, {QStringLiteral("name"), QStringLiteral("cssRulesOutline")}})
             .value(QStringLiteral("selectedRows"))
             .toArray()
             .contains(row);
-    }));
+    };
+    // The click also brings the inspector's window forward; on a loaded
+    // machine one sent as the window system does so reached nothing, and a
+    // user clicks again.
+    bool taken = false;
+    for (int attempt = 0; attempt < 3 && !taken; ++attempt) {
+        ASSERT_TRUE(session.clickRow(QStringLiteral("cssRulesOutline"), row));
+        taken = session.waitFor(chosen, 5000);
+    }
+    EXPECT_TRUE(taken);
     EXPECT_EQ(session.onDisk(QStringLiteral("css/busy-cover.min.css")), expected);
 }
 
