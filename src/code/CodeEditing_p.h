@@ -85,13 +85,7 @@ inline std::function<bool(File *)> &pageShowsFile()
 // back or went, as the typing itself does with "refreshFileContent".
 inline void markTyping(InspectUndoManager *undo, File *file)
 {
-    undo->prepareWithInvocationTarget(file, [undo = QPointer<InspectUndoManager>(undo), file = QPointer<File>(file)] {
-        if (!undo || !file)
-            return;
-        markTyping(undo, file);
-        NotificationCenter::defaultCenter().postNotificationName(QStringLiteral("typingReplayed"), file.data(),
-                                                                 {{QStringLiteral("file"), QVariant::fromValue(file.data())}});
-    });
+    undo->prepareWithInvocationTarget(file, file->textReplayMark());
 }
 
 // The user's edit: `store` makes it the File's content, under the undo

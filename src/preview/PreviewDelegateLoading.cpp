@@ -49,21 +49,6 @@ File *textOf(const TargetRef &target)
     return qobject_cast<File *>(target.object());
 }
 
-// The action of a step kept on a file's text: its undo and redo have the
-// views that follow the text (the page's tree, the rules of its sheets)
-// follow it, as a replay of typing does.
-InspectUndoManager::Action followMark(File *file)
-{
-    return [file = QPointer<File>(file)] {
-        if (!file)
-            return;
-        if (InspectUndoManager *undo = File::sharedUndoManager())
-            undo->prepareWithInvocationTarget(file.data(), followMark(file));
-        NotificationCenter::defaultCenter().postNotificationName(QStringLiteral("typingReplayed"), file.data(),
-                                                                 {{QStringLiteral("file"), QVariant::fromValue(file.data())}});
-    };
-}
-
 } // namespace
 
 bool PreviewDelegate::checkOnline(const QString &url) const
@@ -497,7 +482,7 @@ void PreviewDelegate::keepStepsOfPageShown()
     const int kept = undo->keepStepsOnText([](const TargetRef &target) { return !textOf(target); },
                                            [](const TargetRef &target) {
                                                File *file = textOf(target);
-                                               return file ? followMark(file) : InspectUndoManager::Action();
+                                               return file ? file->textReplayMark() : InspectUndoManager::Action();
                                            },
                                            shown);
     if (kept > 0)

@@ -477,6 +477,11 @@ public:
     // application installs where it comes from.
     static void setUndoManagerProvider(std::function<InspectUndoManager *()> provider);
     static InspectUndoManager *sharedUndoManager();
+    // The undo action that marks a step as a change of this file's text:
+    // run as the step is undone or redone, it registers itself again for
+    // the opposite step and posts "typingReplayed", so that the views that
+    // follow the text (the page's tree, its sheets' rules) follow the step.
+    std::function<void()> textReplayMark();
     // Runs the write-backs of edits still waiting for their turn (the
     // application's write batcher, which it installs here), so that what is
     // saved, asked about or shown holds every edit made so far. Every save

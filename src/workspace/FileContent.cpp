@@ -775,3 +775,15 @@ bool File::save()
     Q_EMIT modifiedChanged();
     return true;
 }
+
+std::function<void()> File::textReplayMark()
+{
+    return [file = QPointer<File>(this)] {
+        if (!file)
+            return;
+        if (InspectUndoManager *undo = sharedUndoManager())
+            undo->prepareWithInvocationTarget(file.data(), file->textReplayMark());
+        NotificationCenter::defaultCenter().postNotificationName(QStringLiteral("typingReplayed"), file.data(),
+                                                                 {{QStringLiteral("file"), QVariant::fromValue(file.data())}});
+    };
+}
