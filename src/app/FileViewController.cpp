@@ -21,7 +21,9 @@
 #include "platform/foundation/UserDefaults.h"
 #include "platform/kit/Alert.h"
 #include "platform/kit/DesktopColors.h"
+#include "platform/kit/PathControl.h"
 #include "workspace/File.h"
+#include "workspace/PathComponentCell.h"
 
 #include <QApplication>
 #include <QFileInfo>
@@ -193,6 +195,19 @@ void FileViewController::viewFile(File *file)
     }
 }
 
+void FileViewController::setBreadcrumbsOf(File *file)
+{
+    if (!m_breadcramb)
+        return;
+    std::vector<std::shared_ptr<PathCell>> cells;
+    if (file) {
+        const auto components = file->pathComponentArray();
+        for (auto it = components.crbegin(); it != components.crend(); ++it)
+            cells.push_back(*it);
+    }
+    m_breadcramb->setPathComponentCells(std::move(cells));
+}
+
 void FileViewController::reloadProjectConfigView()
 {
     if (m_saveOption)
@@ -270,6 +285,8 @@ void FileViewController::openFile(File *file)
 
     show(file->view());
     m_mainTextView = qobject_cast<CodeView *>(file->textView());
+    // The header names what the pane shows, whichever view asked for it.
+    setBreadcrumbsOf(file);
     UserDefaults::standardUserDefaults().setObject(file->path(), QStringLiteral("lastSelectedMainFilePath"));
 }
 

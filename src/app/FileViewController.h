@@ -47,6 +47,8 @@ public:
     // The file breadcrumb above the pane; not owned.
     PathControl *breadcramb() const { return m_breadcramb; }
     void setBreadcramb(PathControl *control) { m_breadcramb = control; }
+    // The header's cells: the file's path in its project, none for no file.
+    void setBreadcrumbsOf(File *file);
 
     DirectoryViewer *directoryViewer() const { return m_directoryViewer; }
     ImageViewer *imageViewer() const { return m_imageViewer; }

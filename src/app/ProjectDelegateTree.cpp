@@ -29,7 +29,6 @@
 #include "toolkit/FinderViewTextField.h"
 #include "toolkit/OutlineViewEx.h"
 #include "workspace/File.h"
-#include "workspace/PathComponentCell.h"
 #include "workspace/SCEvent.h"
 
 #include <QApplication>
@@ -202,15 +201,8 @@ void ProjectDelegate::outlineViewSelectionDidChange()
 
 void ProjectDelegate::setBreadcrumbs(File *node)
 {
-    if (m_fileViewController && m_fileViewController->breadcramb()) {
-        std::vector<std::shared_ptr<PathCell>> cells;
-        if (node) {
-            const auto components = node->pathComponentArray();
-            for (auto it = components.crbegin(); it != components.crend(); ++it)
-                cells.push_back(*it);
-        }
-        m_fileViewController->breadcramb()->setPathComponentCells(std::move(cells));
-    }
+    if (m_fileViewController)
+        m_fileViewController->setBreadcrumbsOf(node);
     AppDelegate *app = AppDelegate::instance();
     if (DomTreeDelegateInterface *domTree = app ? app->domTreeController() : nullptr) {
         if (PathControl *crumbs = domTree->dombreadcramb())

@@ -387,7 +387,6 @@ void LoadedResourceDelegate::contentChange(File *file, bool open)
     if (!file)
         return;
     QPointer<File> guard(file);
-    setBreadCrambWithFile(file);
     if (file->isWebframeFile()) {
         // A local page is edited in its project's file; one whose file is
         // not there (a load that failed) has only its own empty text.
@@ -413,6 +412,9 @@ void LoadedResourceDelegate::contentChange(File *file, bool open)
     m_remembered = Remembered{file->path(), file->originalDisplayName(), file->displayName(), file->isLocalFile()};
     NotificationCenter::defaultCenter().postNotificationName(QStringLiteral("resouceViewDidChanged"), this,
                                                              {{QStringLiteral("file"), QVariant::fromValue(file)}});
+    // After the code pane showed it: a resource is named by its project's file.
+    if (guard)
+        setBreadCrambWithFile(file);
 }
 
 void LoadedResourceDelegate::setBreadCrambWithFile(File *file)

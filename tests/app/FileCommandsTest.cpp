@@ -2,6 +2,7 @@
 
 #include "app/FileOperations.h"
 #include "platform/foundation/Bundle.h"
+#include "platform/kit/PathCell.h"
 #include "platform/kit/PathControl.h"
 #include "platform/kit/SegmentedControl.h"
 #include "platform/kit/SplitView.h"
@@ -413,6 +414,23 @@ TEST_F(FileCommands, ABreadcrumbClickOnAProjectListsTheProjectWithItsFilesBelow)
     menu->actions().last()->trigger();
     EXPECT_EQ(viewer()->mainFile(), node("site/index.html"));
     EXPECT_EQ(crumbs->pathComponentCells().size(), 2u);
+}
+
+// A file shown from elsewhere than the file tree (a rule's Open in Code
+// View, the style-sheet manager) is named by the header too (#100).
+TEST_F(FileCommands, TheCodeHeaderNamesTheFileShownFromAnyView)
+{
+    launchWithSite();
+    select(node("site/index.html"));
+    PathControl *crumbs = delegate->ui().breadcramb;
+    ASSERT_EQ(crumbs->pathComponentCells().size(), 2u);
+    viewer()->viewFile(node("site/css/main.css"));
+    EXPECT_EQ(viewer()->mainFile(), node("site/css/main.css"));
+    ASSERT_EQ(crumbs->pathComponentCells().size(), 3u);
+    EXPECT_EQ(crumbs->pathComponentCells().back()->title(), QStringLiteral("main.css"));
+    viewer()->viewFileWithScrollTop(node("site/index.html"));
+    ASSERT_EQ(crumbs->pathComponentCells().size(), 2u);
+    EXPECT_EQ(crumbs->pathComponentCells().back()->title(), QStringLiteral("index.html"));
 }
 
 // --- The DOM tree beside the code -------------------------------------------------------------------------
