@@ -574,8 +574,9 @@ TEST(DomTreeRandomEdits, TextsSplitByARemovalStayTheFilesAfterTheUndoOfAnotherSt
 
 // The texts a removal left side by side in the page are one in the file,
 // paired anew after an Undo: either takes a text typed over it and keeps
-// the other's words in the file, moved too, as the page does, and Undo of everything gives the
-// original bytes (#97).
+// the other's words in the file, moved too, as the page does; the other
+// typed over in the moved copy joins it there; and Undo of everything
+// gives the original bytes (#97).
 TEST(DomTreeRandomEdits, ATextTypedBesideAnotherTheRemovalLeftKeepsTheOthersWordsInTheFile)
 {
     for (const char *words : {"Alpha", "tail"}) {
@@ -586,23 +587,22 @@ TEST(DomTreeRandomEdits, ATextTypedBesideAnotherTheRemovalLeftKeepsTheOthersWord
         ASSERT_TRUE(paragraph && paragraph->childCount() == 2);
         const DOMNode *text = paragraph->firstChild()->nodeValue().contains(QLatin1String(words)) ? paragraph->firstChild()
                                                                                                    : paragraph->lastChild();
+        const bool typedFirst = text == paragraph->firstChild();
         ASSERT_TRUE(page.typeText(text, QStringLiteral("typed %1").arg(words))) << words;
         const QString written = page.text();
         EXPECT_EQ(shapeOf(HTMLParser::parseDocument(written)->body()), shapeOf(page.document->body())) << written.toStdString();
         // Moved, the paragraph is written from its copy with both texts.
-        // FIXME: the copy of one typed over the text beside the paired one
-        // still has the paired one written whole.
-        if (QLatin1String(words) != QLatin1String("Alpha")) {
-            while (page.undo.canUndo())
-                page.undoStep();
-            EXPECT_EQ(page.text(), s_original);
-            continue;
-        }
         QMimeData mime;
         ASSERT_TRUE(page.tree->writeItems(page.tree->outline(), {page.rowById("a1")}, &mime));
         ASSERT_TRUE(page.dropOn(&mime, page.rowById("s"), -1));
         const QString moved = page.text();
         EXPECT_EQ(shapeOf(HTMLParser::parseDocument(moved)->body()), shapeOf(page.document->body())) << moved.toStdString();
+        const DOMElement *copy = page.byId("a1");
+        ASSERT_TRUE(copy && copy->childCount() == 2) << words;
+        const DOMNode *other = typedFirst ? copy->lastChild() : copy->firstChild();
+        ASSERT_TRUE(page.typeText(other, QStringLiteral("again"))) << words;
+        const QString retyped = page.text();
+        EXPECT_EQ(shapeOf(HTMLParser::parseDocument(retyped)->body()), shapeOf(page.document->body())) << retyped.toStdString();
         while (page.undo.canUndo())
             page.undoStep();
         EXPECT_EQ(page.text(), s_original);
