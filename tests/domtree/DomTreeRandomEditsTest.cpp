@@ -645,4 +645,66 @@ TEST(DomTreeRandomEdits, AnElementMovedLastIsTheFilesAfterThePageIsPairedAgain)
     EXPECT_EQ(shapeOf(page.document->body()), shapeOf(HTMLParser::parseDocument(s_original)->body()));
 }
 
+// A step of the tree whose nodes a page script then replaced with copies
+// (the pairing with the text no longer holds them): Undo puts the file's
+// bytes back and the page follows the step's text, as does Redo, each of
+// them again, with nothing refused (#97).
+TEST(DomTreeRandomEdits, AStepOnNodesAPageScriptReplacedIsUndoneAndRedoneThroughTheText)
+{
+    struct Case
+    {
+        const char *name;
+        std::function<void(RandomEdits &)> edit;
+        const char *script;
+    };
+    const QList<Case> cases{
+        {"text typed, then its text node made anew",
+         [](RandomEdits &page) { ASSERT_TRUE(page.typeText(page.byId("l2")->firstChild(), QStringLiteral("typed"))); },
+         "const li = document.getElementById('l2'); li.firstChild.replaceWith(document.createTextNode(li.firstChild.data));"},
+        {"item removed, then its list copied over",
+         [](RandomEdits &page) {
+             page.select(page.byId("l2"));
+             page.tree->removeNode();
+         },
+         "const u = document.getElementById('l'); u.replaceWith(u.cloneNode(true));"},
+        {"attribute added, then its element copied over",
+         [](RandomEdits &page) {
+             DOMElement *element = page.byId("s1");
+             const QString old = RandomEdits::attributesText(*element);
+             page.tree->attributeEditEnd(page.rowOf(element), old + QStringLiteral(" data-e1=\"v1\""),
+                                         element->attributeList(), old);
+         },
+         "const h = document.getElementById('s1'); h.replaceWith(h.cloneNode(true));"},
+        {"element added, then copied over",
+         [](RandomEdits &page) {
+             page.target(page.byId("s"));
+             page.tree->addNode(QStringLiteral("span"));
+         },
+         "const s = document.querySelector('#s > span'); s.replaceWith(s.cloneNode(true));"},
+    };
+    for (const Case &each : cases) {
+        RandomEdits page(1);
+        ASSERT_TRUE(page.loaded) << each.name;
+        each.edit(page);
+        page.settle();
+        const QString edited = page.text();
+        ASSERT_NE(edited, s_original) << each.name;
+        page.inPage(QString::fromLatin1(each.script));
+        page.settle();
+        const auto expectShown = [&](const QString &text, const char *after) {
+            EXPECT_EQ(page.text(), text) << each.name << ", " << after;
+            EXPECT_EQ(shapeOf(page.document->body()), shapeOf(HTMLParser::parseDocument(text)->body())) << each.name << ", " << after;
+        };
+        ASSERT_TRUE(page.undo.canUndo()) << each.name;
+        page.undoStep();
+        expectShown(s_original, "undone");
+        ASSERT_TRUE(page.undo.canRedo()) << each.name;
+        page.redoStep();
+        expectShown(edited, "redone");
+        page.undoStep();
+        expectShown(s_original, "undone again");
+        EXPECT_TRUE(page.alerts.isEmpty()) << each.name << ": " << page.alerts.join(QLatin1Char('\n')).toStdString();
+    }
+}
+
 } // namespace DomTreeRandomEditsTest
