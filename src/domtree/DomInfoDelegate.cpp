@@ -345,7 +345,7 @@ void DomInfoDelegate::registerRestore(const DOMElementPtr &element, const QList<
 
 void DomInfoDelegate::restoreAttributes(const DOMElementPtr &element, const QList<Attribute> &attributes)
 {
-    if (m_domTreeDelegate && m_domTreeDelegate->followsTextForNodeGone(element.get()))
+    if (m_domTreeDelegate && m_domTreeDelegate->followsTextInsteadOf(element.get(), DomTreeDelegate::StepNode::Edited))
         return;
     const QList<Attribute> current = attributesOf(*element);
     registerRestore(element, current);
@@ -378,6 +378,8 @@ void DomInfoDelegate::doRemoveAttr(const QString &name, const DOMElementPtr &ele
 
 void DomInfoDelegate::doChangeAttrValue(const DOMElementPtr &element, const QString &name, const QString &value)
 {
+    if (m_domTreeDelegate && m_domTreeDelegate->followsTextInsteadOf(element.get(), DomTreeDelegate::StepNode::Edited))
+        return;
     DOMAttr *attribute = element ? element->getAttributeNode(name) : nullptr;
     if (!attribute)
         return;

@@ -198,6 +198,8 @@ QString DomTextNodeRowCell::nodeText(const DOMNode &node)
 
 void DomTextNodeRowCell::undoChangeNodeText(const DOMNodePtr &node, const QString &text)
 {
+    if (domTreeDelegate()->followsTextInsteadOf(node.get(), DomTreeDelegate::StepNode::Edited))
+        return;
     const QString current = nodeText(*node);
     changeNodeText(node, text);
     postText(QStringLiteral("domTextChanged"), this, node);

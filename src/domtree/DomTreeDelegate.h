@@ -176,11 +176,23 @@ public:
     // which is shown, and its edit can be written. A refusal is said in the
     // log, and one of a document still shown over the preview, with why.
     bool canEdit(const DOMNode *node);
-    // Whether an undo or redo step acts on a node the page no longer holds
-    // (the page followed its text since, and holds another in its place):
-    // the page then follows the step's change of the text once the step is
-    // back, and the step leaves the node alone.
-    bool followsTextForNodeGone(const DOMNode *node);
+    // Whether an undo or redo step acts on nodes whose edit the file's text
+    // cannot take: one the page no longer holds (the page followed its text
+    // since, or a page script took it out, and holds another in its place),
+    // or one the pairing with the text misses. The page then follows the
+    // step's change of the text once the step is back, and the step leaves
+    // the nodes alone; so does every later action of that step. The role
+    // says when a node out of the page is one the step may still act on.
+    enum class StepNode {
+        // Its attributes or text are changed: never out of the page.
+        Edited,
+        // It is taken out: held by no node, or by one of the page's, it is gone.
+        Removed,
+        // A node goes into it: out of the page under one of the page's nodes,
+        // it is gone (one the tree made is built before it goes in).
+        Parent,
+    };
+    bool followsTextInsteadOf(const DOMNode *node, StepNode role);
     QString refusalOfPageShown() const;
     // Whether an edit of the node can be written into the file's text as
     // it is now: the file holds it, or the user put it in (a node not in
@@ -547,7 +559,10 @@ private:
     // they can be, made anew where they came or went (DomTreeDelegateFollow.cpp).
     class TextFollower;
     void textChangedElsewhere(File *file);
-    void followText();
+    // StepFollowed::Yes: for an undo or redo of the tree's own step whose
+    // nodes the text could not take.
+    enum class StepFollowed { No, Yes };
+    void followText(StepFollowed step = StepFollowed::No);
     // After an undo or redo: the page and its text as they now stand are
     // paired again, and a text change of another view is followed.
     void settleAfterReplay();
@@ -565,6 +580,8 @@ private:
     // the current pairing and the tree's edits place.
     bool pairsAllWritten(const HTMLSourcePairing &written) const;
     bool m_followPending = false;
+    // Whether the undo or redo under way has the page follow its text.
+    bool m_replayFollowsText = false;
     // The version of the page's text when an undo or redo began.
     std::optional<quint64> m_versionBeforeReplay;
     // The text the tree wrote last; null once the page and text are paired anew.

@@ -79,7 +79,7 @@ void DomTreeDelegate::showInvalidAttributeAlert(const QString &name)
 bool DomTreeDelegate::replaceAttributes(const DOMNodePtr &node, const QList<QVariantMap> &from,
                                         const QList<QVariantMap> &to, bool write, AttributesOf source)
 {
-    if (followsTextForNodeGone(node.get()))
+    if (followsTextInsteadOf(node.get(), StepNode::Edited))
         return false;
     if (!node || !node->isElement() || !canEdit(node.get()))
         return false;
@@ -242,6 +242,8 @@ void DomTreeDelegate::doChangeAttributeValue(const DOMNodePtr &element, const QS
                                              const std::optional<QString> &value, const std::optional<QString> &oldValue,
                                              const std::optional<QString> &editedFrom)
 {
+    if (followsTextInsteadOf(element.get(), StepNode::Edited))
+        return;
     if (!element || !element->isElement() || !canEdit(element.get()))
         return;
     auto *target = static_cast<DOMElement *>(element.get());

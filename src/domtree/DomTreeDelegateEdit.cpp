@@ -57,6 +57,8 @@ void DomTreeDelegate::registerEditsRestore(const DOMNodePtr &node, const DOMEdit
 
 void DomTreeDelegate::doRemoveNode(const DOMNodePtr &node, bool reselect)
 {
+    if (followsTextInsteadOf(node.get(), StepNode::Removed))
+        return;
     if (!node || !canEdit(node.get()))
         return;
     const DOMNodePtr parent = node->parentNode() ? node->parentNode()->shared_from_this() : nullptr;
@@ -88,7 +90,7 @@ void DomTreeDelegate::doAddNode(const DOMNodePtr &node, const DOMNodePtr &parent
     InspectUndoManager *undo = undoManager();
     const bool intoScripts = putBack == PutBack::Yes && undo && (undo->isUndoing() || undo->isRedoing()) && parent
                              && isScriptsNode(parent.get()) && canEdit(node.get());
-    if (parent && !intoScripts && !canEdit(parent.get()))
+    if (parent && !intoScripts && (followsTextInsteadOf(parent.get(), StepNode::Parent) || !canEdit(parent.get())))
         return;
     if (undo)
         undo->prepareWithInvocationTarget(undoTarget(node), [this, node, reselect] { doRemoveNode(node, reselect); });

@@ -311,6 +311,7 @@ void DomTreeDelegate::watchReplays()
         return;
     m_watchedManager = undo;
     const auto noteVersion = [this] {
+        m_replayFollowsText = false;
         m_versionBeforeReplay = m_indexFile ? std::optional<quint64>(m_indexFile->contentVersion()) : std::nullopt;
     };
     connect(undo, &InspectUndoManager::willUndoChange, this, noteVersion);
@@ -332,13 +333,31 @@ void DomTreeDelegate::textChangedElsewhere(File *file)
     followText();
 }
 
-bool DomTreeDelegate::followsTextForNodeGone(const DOMNode *node)
+bool DomTreeDelegate::followsTextInsteadOf(const DOMNode *node, StepNode role)
 {
     InspectUndoManager *undo = undoManager();
-    if (!node || node->isConnected() || !undo || !(undo->isUndoing() || undo->isRedoing()))
+    if (!node || !undo || !(undo->isUndoing() || undo->isRedoing()))
         return false;
+    // Once the page follows the step's text, no action of the step acts on
+    // the nodes too.
+    if (m_replayFollowsText)
+        return true;
+    if (node->isConnected()) {
+        if (isInFileText(node))
+            return false;
+    } else if (role != StepNode::Edited) {
+        const DOMNode *top = node;
+        while (top->parentNode())
+            top = top->parentNode();
+        // The page's nodes have ids above zero.
+        const bool gone = top->nodeId() > 0 || (role == StepNode::Removed && top == node);
+        if (!gone)
+            return false;
+    }
+    QM_INFO(QStringLiteral("a step of the DOM tree acts on a node its text does not hold; the page follows the text"));
     watchReplays();
     m_followPending = true;
+    m_replayFollowsText = true;
     // The opposite step follows the text in its turn.
     if (m_indexFile)
         undo->prepareWithInvocationTarget(m_indexFile.data(), followMark(m_indexFile));
@@ -405,8 +424,9 @@ bool DomTreeDelegate::pairsAllWritten(const HTMLSourcePairing &written) const
 
 void DomTreeDelegate::settleAfterReplay()
 {
+    const bool stepFollows = std::exchange(m_replayFollowsText, false);
     if (m_followPending) {
-        followText();
+        followText(stepFollows ? StepFollowed::Yes : StepFollowed::No);
         return;
     }
     // A step of the tree put the page and its text back together: they are
@@ -431,7 +451,7 @@ void DomTreeDelegate::settleAfterReplay()
     file->noteContentShown();
 }
 
-void DomTreeDelegate::followText()
+void DomTreeDelegate::followText(StepFollowed step)
 {
     m_followPending = false;
     File *file = m_indexFile;
@@ -442,8 +462,9 @@ void DomTreeDelegate::followText()
         return;
     // The tree's own writes since the pairing are in the page but not in
     // the text paired: the page is paired with the text that holds them, the
-    // last it wrote, so that only the change since is laid over it (#84).
-    if (m_treeMovedNodes && !m_lastWrittenText.isNull() && m_lastWrittenText != m_pairing.text()
+    // last it wrote, so that only the change since is laid over it (#84);
+    // for a step of the tree followed, that change is the step's own.
+    if ((m_treeMovedNodes || step == StepFollowed::Yes) && !m_lastWrittenText.isNull() && m_lastWrittenText != m_pairing.text()
         && m_lastWrittenText.size() <= kLongestFollowedText) {
         HTMLSourcePairing written;
         written.pairChanged(m_lastWrittenText, *m_document, m_pairing);

@@ -210,6 +210,9 @@ private:
     qint64 placeLevel(const DOMNode *live) const;
     void toAuthorsShape(DOMNode *given) const;
     bool isScriptsNode(const DOMNode *given) const;
+    // Whether a text of a given copy stands for one of the texts a removal
+    // left side by side, the file's one text (#97).
+    bool isPartOfRun(const DOMNode *given) const;
     std::optional<QString> authorText(const DOMNodeEx *row) const;
     QString startTag(const DOMNode *source, const HTMLSourceRange &range, const Attributes &written) const;
     std::optional<QString> typedData(const DOMNode *live, const DOMNode *source) const;
@@ -409,6 +412,10 @@ std::optional<QString> Writer::authorText(const DOMNodeEx *row) const
         return QString();
     if (!origin || m_edits.isEditedInside(given, DOMEditRecord::OwnStartTag::Ignored))
         return std::nullopt;
+    // A text of a run is only its part of the file's text, which the copy
+    // holds as the page has it (#97).
+    if (isPartOfRun(given))
+        return std::nullopt;
     // What the user pasted or dropped, as the user wrote it, indented for its place.
     if (const GivenText *part = m_edits.givenTextOf(origin)) {
         if (m_edits.isEditedInside(given))
@@ -461,6 +468,14 @@ bool Writer::isScriptsNode(const DOMNode *given) const
     return origin > 0 && !m_pairing.sourceOfId(origin) && !m_pairing.isPartOfPairedText(origin);
 }
 
+bool Writer::isPartOfRun(const DOMNode *given) const
+{
+    const auto isPart = [this](const DOMNode *text) {
+        return text && text->isText() && m_pairing.isPartOfPairedText(m_edits.originOf(text));
+    };
+    return given->isText() && (isPart(given) || isPart(given->previousSibling()) || isPart(given->nextSibling()));
+}
+
 void Writer::toAuthorsShape(DOMNode *given) const
 {
     // What a copy took from the page goes back to the author's text with
@@ -497,13 +512,10 @@ void Writer::toAuthorsShape(DOMNode *given) const
                 else
                     element->removeAttribute(name);
             }
-        } else if (node->isCharacterData() && ((source && source->nodeType() == node->nodeType()) || made)) {
+        } else if (node->isCharacterData() && ((source && source->nodeType() == node->nodeType()) || made || isPartOfRun(node))) {
             // One of texts side by side that read the file's one is its own
-            // part of it (#97).
-            const auto isPart = [this](const DOMNode *text) {
-                return text && text->isText() && m_pairing.isPartOfPairedText(m_edits.originOf(text));
-            };
-            const bool inRun = isPart(node->previousSibling()) || isPart(node->nextSibling());
+            // part of it, typed over or not (#97).
+            const bool inRun = isPartOfRun(node);
             const QString data = m_edits.dataEdit(live).value_or(inRun ? node->nodeValue() : source ? source->nodeValue() : made->data);
             if (node->nodeValue() != data)
                 static_cast<DOMCharacterData *>(node)->setData(data);

@@ -574,8 +574,9 @@ TEST(DomTreeRandomEdits, TextsSplitByARemovalStayTheFilesAfterTheUndoOfAnotherSt
 
 // The texts a removal left side by side in the page are one in the file,
 // paired anew after an Undo: either takes a text typed over it and keeps
-// the other's words in the file, moved too, as the page does, and Undo of everything gives the
-// original bytes (#97).
+// the other's words in the file, moved too, as the page does; the other
+// typed over in the moved copy joins it there; and Undo of everything
+// gives the original bytes (#97).
 TEST(DomTreeRandomEdits, ATextTypedBesideAnotherTheRemovalLeftKeepsTheOthersWordsInTheFile)
 {
     for (const char *words : {"Alpha", "tail"}) {
@@ -586,23 +587,22 @@ TEST(DomTreeRandomEdits, ATextTypedBesideAnotherTheRemovalLeftKeepsTheOthersWord
         ASSERT_TRUE(paragraph && paragraph->childCount() == 2);
         const DOMNode *text = paragraph->firstChild()->nodeValue().contains(QLatin1String(words)) ? paragraph->firstChild()
                                                                                                    : paragraph->lastChild();
+        const bool typedFirst = text == paragraph->firstChild();
         ASSERT_TRUE(page.typeText(text, QStringLiteral("typed %1").arg(words))) << words;
         const QString written = page.text();
         EXPECT_EQ(shapeOf(HTMLParser::parseDocument(written)->body()), shapeOf(page.document->body())) << written.toStdString();
         // Moved, the paragraph is written from its copy with both texts.
-        // FIXME: the copy of one typed over the text beside the paired one
-        // still has the paired one written whole.
-        if (QLatin1String(words) != QLatin1String("Alpha")) {
-            while (page.undo.canUndo())
-                page.undoStep();
-            EXPECT_EQ(page.text(), s_original);
-            continue;
-        }
         QMimeData mime;
         ASSERT_TRUE(page.tree->writeItems(page.tree->outline(), {page.rowById("a1")}, &mime));
         ASSERT_TRUE(page.dropOn(&mime, page.rowById("s"), -1));
         const QString moved = page.text();
         EXPECT_EQ(shapeOf(HTMLParser::parseDocument(moved)->body()), shapeOf(page.document->body())) << moved.toStdString();
+        const DOMElement *copy = page.byId("a1");
+        ASSERT_TRUE(copy && copy->childCount() == 2) << words;
+        const DOMNode *other = typedFirst ? copy->lastChild() : copy->firstChild();
+        ASSERT_TRUE(page.typeText(other, QStringLiteral("again"))) << words;
+        const QString retyped = page.text();
+        EXPECT_EQ(shapeOf(HTMLParser::parseDocument(retyped)->body()), shapeOf(page.document->body())) << retyped.toStdString();
         while (page.undo.canUndo())
             page.undoStep();
         EXPECT_EQ(page.text(), s_original);
@@ -643,6 +643,68 @@ TEST(DomTreeRandomEdits, AnElementMovedLastIsTheFilesAfterThePageIsPairedAgain)
         page.undoStep();
     EXPECT_EQ(page.text(), s_original);
     EXPECT_EQ(shapeOf(page.document->body()), shapeOf(HTMLParser::parseDocument(s_original)->body()));
+}
+
+// A step of the tree whose nodes a page script then replaced with copies
+// (the pairing with the text no longer holds them): Undo puts the file's
+// bytes back and the page follows the step's text, as does Redo, each of
+// them again, with nothing refused (#97).
+TEST(DomTreeRandomEdits, AStepOnNodesAPageScriptReplacedIsUndoneAndRedoneThroughTheText)
+{
+    struct Case
+    {
+        const char *name;
+        std::function<void(RandomEdits &)> edit;
+        const char *script;
+    };
+    const QList<Case> cases{
+        {"text typed, then its text node made anew",
+         [](RandomEdits &page) { ASSERT_TRUE(page.typeText(page.byId("l2")->firstChild(), QStringLiteral("typed"))); },
+         "const li = document.getElementById('l2'); li.firstChild.replaceWith(document.createTextNode(li.firstChild.data));"},
+        {"item removed, then its list copied over",
+         [](RandomEdits &page) {
+             page.select(page.byId("l2"));
+             page.tree->removeNode();
+         },
+         "const u = document.getElementById('l'); u.replaceWith(u.cloneNode(true));"},
+        {"attribute added, then its element copied over",
+         [](RandomEdits &page) {
+             DOMElement *element = page.byId("s1");
+             const QString old = RandomEdits::attributesText(*element);
+             page.tree->attributeEditEnd(page.rowOf(element), old + QStringLiteral(" data-e1=\"v1\""),
+                                         element->attributeList(), old);
+         },
+         "const h = document.getElementById('s1'); h.replaceWith(h.cloneNode(true));"},
+        {"element added, then copied over",
+         [](RandomEdits &page) {
+             page.target(page.byId("s"));
+             page.tree->addNode(QStringLiteral("span"));
+         },
+         "const s = document.querySelector('#s > span'); s.replaceWith(s.cloneNode(true));"},
+    };
+    for (const Case &each : cases) {
+        RandomEdits page(1);
+        ASSERT_TRUE(page.loaded) << each.name;
+        each.edit(page);
+        page.settle();
+        const QString edited = page.text();
+        ASSERT_NE(edited, s_original) << each.name;
+        page.inPage(QString::fromLatin1(each.script));
+        page.settle();
+        const auto expectShown = [&](const QString &text, const char *after) {
+            EXPECT_EQ(page.text(), text) << each.name << ", " << after;
+            EXPECT_EQ(shapeOf(page.document->body()), shapeOf(HTMLParser::parseDocument(text)->body())) << each.name << ", " << after;
+        };
+        ASSERT_TRUE(page.undo.canUndo()) << each.name;
+        page.undoStep();
+        expectShown(s_original, "undone");
+        ASSERT_TRUE(page.undo.canRedo()) << each.name;
+        page.redoStep();
+        expectShown(edited, "redone");
+        page.undoStep();
+        expectShown(s_original, "undone again");
+        EXPECT_TRUE(page.alerts.isEmpty()) << each.name << ": " << page.alerts.join(QLatin1Char('\n')).toStdString();
+    }
 }
 
 } // namespace DomTreeRandomEditsTest
