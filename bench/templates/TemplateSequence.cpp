@@ -6,6 +6,8 @@
 // everything and a save the edited ones. Exit status 0 only when every
 // check held; the last line sums up. Run by hand:
 //   ./bench/templates/template_sequence PROJECT_FOLDER PAGE [--seed N] [--steps N] [--no-typing] [--verbose] [--keep]
+// fixtures/ holds small pages of layouts the fetched templates may lack:
+//   ./bench/templates/template_sequence bench/templates/fixtures/outer-step index.html --seed 1 --steps 60
 
 #include "../LaunchedShell.h"
 #include "../OffscreenHome.h"

@@ -90,6 +90,17 @@ QString CodeAssistScanner::valueWord(QStringView text, int caret)
     }, false);
 }
 
+bool CodeAssistScanner::endsName(QStringView text, int caret)
+{
+    caret = clampCaret(text, caret);
+    if (caret == 0)
+        return false;
+    const QChar before = text.at(caret - 1);
+    if (before == u'"')
+        return caret < 2 || text.at(caret - 2) != u'=';
+    return before == u'>' || before == u';' || isSpaceOrTab(before) || isLineBreak(before);
+}
+
 QString CodeAssistScanner::headForInsertionPoint(QStringView text, int caret)
 {
     caret = clampCaret(text, caret);

@@ -23,6 +23,10 @@ public:
     // The value typed after a colon: stops at tab, line break, quote, ":",
     // ";", ">", "<", "{", "}" and "#", not at blanks; untrimmed.
     static QString valueWord(QStringView text, int caret);
+    // Whether the character before the caret ends the name being typed: a
+    // ">", a blank, tab or line break, a ";", or a quote that closes a value
+    // (a quote just after "=" opens one).
+    static bool endsName(QStringView text, int caret);
     // The name of the tag the caret stands in or after; empty inside braces,
     // for a closing tag, or with no "<" before the caret.
     static QString headForInsertionPoint(QStringView text, int caret);

@@ -690,8 +690,12 @@ void CodeView::keyPressEvent(QKeyEvent *event)
 
 void CodeView::mousePressEvent(QMouseEvent *event)
 {
-    if (m_popup && m_popup->tv() == this)
+    // A click puts the caret elsewhere: the list goes, and no search
+    // follows it there (#99).
+    if (m_popup && m_popup->tv() == this) {
+        CodeAssistContext::shared().keepAssisting = false;
         closePopup();
+    }
     const bool triple = event->button() == Qt::LeftButton && m_doubleClick.isValid()
                         && m_doubleClick.elapsed() < QApplication::doubleClickInterval();
     QPlainTextEdit::mousePressEvent(event);

@@ -225,6 +225,8 @@ void CodeView::hidePopupNow()
     c.popupShown = false;
     c.listNavigation = false;
     c.keepAssisting = false;
+    // A search started while the list followed the typing goes with it.
+    DelayedPerform::cancel(this, "research", {});
     if (m_popover)
         m_popover->close();
     if (m_popup)
@@ -235,9 +237,10 @@ void CodeView::research()
 {
     const int caret = caretLocation();
     context().caretLocation = caret;
-    const QChar before = charAt(string(), caret - 1);
-    if (caret == 0 || caret >= string().size() || before == u'>' || before == u'\t' || before == u' '
-        || before == u'\n' || before == u':' || before == u';') {
+    // The keys typed since the search was asked for may have ended the
+    // name: a list opens only where one is still being typed (#99).
+    if (caret == 0 || caret >= string().size() || charAt(string(), caret - 1) == u':'
+        || CodeAssistScanner::endsName(string(), caret)) {
         hidePopupNow();
         return;
     }

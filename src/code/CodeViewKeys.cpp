@@ -5,6 +5,7 @@
 #include "CodeView.h"
 
 #include "CodeAssistContext.h"
+#include "CodeAssistScanner.h"
 #include "ReferenceView.h"
 
 #include "platform/foundation/Log.h"
@@ -196,6 +197,15 @@ void CodeView::keyDown(QKeyEvent *event)
     if (code == KeyCodes::Return || code == KeyCodes::Escape || code == KeyCodes::LeftArrow
         || code == KeyCodes::RightArrow || code == KeyCodes::DownArrow || code == KeyCodes::UpArrow) {
         c.keepAssisting = false;
+        return;
+    }
+    // A typed ">", blank, ";" or closing quote ends the name the list was
+    // for: the next Return or Tab is the user's own (#99).
+    const QString typed = event->text();
+    const int caret = caretLocation();
+    if (typed.size() == 1 && caret > 0 && string().at(caret - 1) == typed.at(0)
+        && CodeAssistScanner::endsName(string(), caret)) {
+        hidePopupNow();
         return;
     }
     // The list follows what is typed; with nothing left to offer it goes.

@@ -285,6 +285,19 @@ TEST(SessionChecksLayout, NewLinesFollowTheFilesLineBreaksAndIndentation)
     EXPECT_EQ(SessionChecks::layoutBrokenBy(offSteps, offSteps + QStringLiteral("<p>\n          <li>a</li>\n</p>\n")), QString());
     EXPECT_NE(SessionChecks::layoutBrokenBy(offSteps, offSteps + QStringLiteral("<p>\n         <li>a</li>\n</p>\n")), QString());
     EXPECT_NE(SessionChecks::layoutBrokenBy(offSteps, offSteps + QStringLiteral("<p>\n      <b>b</b>\n</p>\n")), QString());
+    // #99: a page whose outer step differs from the inner one, its head and
+    // body at 4 spaces and each level in them 2 more.
+    const QString outerFour = QStringLiteral("<html>\n    <body>\n      <main>\n        <p>a</p>\n      </main>\n"
+                                             "      <footer>\n        <p>b</p>\n      </footer>\n    </body>\n</html>\n");
+    EXPECT_EQ(SessionChecks::layoutBrokenBy(outerFour, QString(outerFour).replace(QStringLiteral("<footer>"),
+                                                                                  QStringLiteral("<footer data-qs-1=\"x\">"))),
+              QString());
+    EXPECT_EQ(SessionChecks::layoutBrokenBy(outerFour, QString(outerFour).replace(QStringLiteral("        <p>b</p>\n"),
+                                                                                  QStringLiteral("        <p>b</p>\n        <i>c</i>\n"))),
+              QString());
+    EXPECT_NE(SessionChecks::layoutBrokenBy(outerFour, QString(outerFour).replace(QStringLiteral("        <p>b</p>\n"),
+                                                                                  QStringLiteral("        <p>b</p>\n         <i>c</i>\n"))),
+              QString());
     // Prefixed copies aligned under their standard name, as the file aligns them.
     const QString cascade = QStringLiteral(".a {\n  -webkit-appearance: none;\n     -moz-appearance: none;\n          appearance: none;\n}\n");
     EXPECT_EQ(SessionChecks::layoutBrokenBy(cascade, QString(cascade).replace(QStringLiteral("none"), QStringLiteral("unset"))), QString());

@@ -32,6 +32,14 @@ TEST(CodeAssistScanner, WordsStopWhereEachKindOfWordEnds)
     EXPECT_EQ(CodeAssistScanner::valueWord(u"{ color: re", 11), QStringLiteral(" re"));
 }
 
+TEST(CodeAssistScanner, ANameEndsAtABracketBlankSemicolonOrClosingQuote)
+{
+    for (const char16_t *ended : {u"<b>", u"<b ", u"<b\t", u"a\n", u"top:0;", u"<b c=\"d\"", u"<b c=\"\""})
+        EXPECT_TRUE(CodeAssistScanner::endsName(ended, int(std::char_traits<char16_t>::length(ended))));
+    for (const char16_t *going : {u"<b", u"<b c", u"<b c=\"", u"top:"})
+        EXPECT_FALSE(CodeAssistScanner::endsName(going, int(std::char_traits<char16_t>::length(going))));
+}
+
 TEST(CodeAssistScanner, TagNamesAndTagTexts)
 {
     EXPECT_EQ(CodeAssistScanner::headForInsertionPoint(u"<div class=\"a\">", 5), QStringLiteral("div"));
@@ -77,6 +85,7 @@ TEST(CodeAssistScanner, BadInputNeverReadsOutsideTheText)
             CodeAssistScanner::valueWord(text, caret);
             CodeAssistScanner::headForInsertionPoint(text, caret);
             CodeAssistScanner::parentTagText(text, caret);
+            CodeAssistScanner::endsName(text, caret);
             CodeAssistScanner::classify(text, caret, false);
             CodeAssistScanner::classify(text, caret, true);
         }

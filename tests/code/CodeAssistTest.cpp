@@ -7,6 +7,7 @@
 #include "cssrules/CSSRule.h"
 #include "interfaces/CSSOutlineDelegateInterface.h"
 #include "interfaces/FileViewControllerInterface.h"
+#include "platform/foundation/DelayedPerform.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/kit/OutlineView.h"
 #include "platform/kit/ViewController.h"
@@ -15,6 +16,7 @@
 
 #include <QFile>
 #include <QKeyEvent>
+#include <QKeySequence>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QStackedWidget>
@@ -432,4 +434,121 @@ TEST_F(CodeAssist, ProjectFilesForSourcesAndLinks)
     popup->setHtmlNodeAttrubuteList(QStringLiteral("link"), QStringLiteral(" href"), QString(),
                                    QStringLiteral("<link rel=\"icon\" href=\"\">"));
     EXPECT_EQ(popup->original(), WebCoreObjects::getAttrNames());
+}
+
+namespace {
+
+// What a user typed before pressing a key that a list could take: the
+// page's text with the caret, the keys, and the text the key must leave.
+struct TypedThenKey
+{
+    const char *name;
+    const char *file;
+    const char *start;
+    const char *typed;
+};
+
+const TypedThenKey kTypedThenKey[] = {
+    {"start tag", "a.html", "<head>\n|\n<title>t</title>\n</head>", "<meta name=\"q\" content=\"1\">"},
+    {"start tag at the end", "b.html", "<body>\n", "<div id=\"x\">"},
+    {"end tag", "c.html", "<body>\n|\n<p>t</p>\n</body>", "<p>x</p>"},
+    {"attribute", "d.html", "<body>\n|\n<p>t</p>\n</body>", "<div class=\"a b\""},
+    {"style attribute", "e.html", "<body>\n|\n<p>t</p>\n</body>", "<div style=\"color:red\">"},
+    {"text", "f.html", "<p>|</p>\n<p>t</p>", "<b>hello there"},
+    {"rule", "g.css", "a {\n\t|\n}\nb {}", "color:red;"},
+};
+
+} // namespace
+
+// The keys come one at a time, as a user's do: the searches they start run
+// before the next key comes.
+class CodeAssistTyping : public CodeAssist
+{
+protected:
+    void typeAsAUser(const QString &text)
+    {
+        for (const QChar c : text) {
+            type(QString(c));
+            ASSERT_TRUE(TestUtil::waitUntil([this] { return !DelayedPerform::isPending(&view, "research"); }));
+        }
+    }
+
+    // The text as typed, the caret after it.
+    static QString typedInto(const TypedThenKey &row)
+    {
+        QString text = QString::fromUtf8(row.start);
+        const QString typed = QString::fromUtf8(row.typed) + u'|';
+        const qsizetype caret = text.indexOf(u'|');
+        return caret < 0 ? text + typed : text.replace(caret, 1, typed);
+    }
+
+    void typeRow(const TypedThenKey &row)
+    {
+        open(QString::fromUtf8(row.file), QString::fromUtf8(row.start));
+        // A rule's list is asked for; a tag's opens on its "<".
+        if (QString::fromUtf8(row.file).endsWith(QLatin1String(".css")))
+            openList();
+        typeAsAUser(QString::fromUtf8(row.typed));
+    }
+};
+
+TEST_F(CodeAssistTyping, ReturnTabAndEscapeAfterAWholeTagOrTextAreKeysNotListEntries)
+{
+    struct Key
+    {
+        Qt::Key key;
+        const char *typed;
+    };
+    for (const Key &k : {Key{Qt::Key_Return, "\n"}, Key{Qt::Key_Tab, "\t"}, Key{Qt::Key_Escape, ""}}) {
+        for (const TypedThenKey &row : kTypedThenKey) {
+            SCOPED_TRACE(std::string(row.name) + ", key " + QKeySequence(k.key).toString().toStdString());
+            typeRow(row);
+            EXPECT_EQ(marked(), typedInto(row)) << "the keys are typed as they come";
+            EXPECT_FALSE(shown()) << "no name is being typed";
+            key(k.key);
+            EXPECT_EQ(marked(), typedInto(row).replace(u'|', QString::fromUtf8(k.typed) + u'|'));
+            view.hidePopupNow();
+        }
+    }
+}
+
+TEST_F(CodeAssistTyping, TheCharacterThatEndsANameClosesTheList)
+{
+    for (const QString &end : {QStringLiteral(">"), QStringLiteral(" "), QStringLiteral("\t")}) {
+        SCOPED_TRACE(end.toStdString());
+        open(QStringLiteral("a.html"), QStringLiteral("<body>\n|\n<p>t</p>\n</body>"));
+        typeAsAUser(QStringLiteral("<di"));
+        ASSERT_TRUE(shown());
+        typeAsAUser(end);
+        EXPECT_FALSE(shown());
+    }
+
+    // A quote that opens a value keeps a list for the value; the one that
+    // closes it ends the list.
+    open(QStringLiteral("b.html"), QStringLiteral("<div |></div>"));
+    openList();
+    ASSERT_EQ(CodeAssistContext::shared().codeType, 2);
+    typeAsAUser(QStringLiteral("id=\""));
+    EXPECT_TRUE(shown());
+    typeAsAUser(QStringLiteral("x\""));
+    EXPECT_FALSE(shown());
+
+    open(QStringLiteral("c.css"), QStringLiteral("a {\n\t|\n}"));
+    openList();
+    typeAsAUser(QStringLiteral("color:re"));
+    ASSERT_TRUE(shown());
+    typeAsAUser(QStringLiteral(" "));
+    EXPECT_FALSE(shown());
+}
+
+TEST_F(CodeAssistTyping, AClickInTheTextStartsNoSearchThere)
+{
+    open(QStringLiteral("a.html"), QStringLiteral("<body>\n<div class=\"ab\"></div>\n|\n</body>"));
+    typeAsAUser(QStringLiteral("<di"));
+    ASSERT_TRUE(shown());
+    // Into the attribute's value, where a list of classes could open.
+    select(19);
+    QTest::mouseClick(view.viewport(), Qt::LeftButton, {}, view.cursorRect().center());
+    ASSERT_TRUE(TestUtil::waitUntil([this] { return !DelayedPerform::isPending(&view, "research"); }));
+    EXPECT_FALSE(shown());
 }

@@ -25,6 +25,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <numeric>
 
 namespace {
 
@@ -381,6 +382,21 @@ QString SessionChecks::layoutsKept()
     return held({}, {});
 }
 
+namespace {
+
+// Whether the line opens a level that the lines after it stand in: a rule's
+// "{", or a start tag alone on its line.
+bool opensLevel(const QString &line)
+{
+    const QString trimmed = line.trimmed();
+    if (trimmed.endsWith(u'{'))
+        return true;
+    return trimmed.startsWith(u'<') && !trimmed.startsWith(QLatin1String("</")) && !trimmed.startsWith(QLatin1String("<!"))
+           && trimmed.endsWith(u'>') && !trimmed.endsWith(QLatin1String("/>")) && !trimmed.contains(QLatin1String("</"));
+}
+
+} // namespace
+
 QString SessionChecks::layoutBrokenBy(const QString &original, const QString &changed)
 {
     // Line breaks: a file written with CRLF gets no bare LF, and one without gets no CRLF.
@@ -391,14 +407,22 @@ QString SessionChecks::layoutBrokenBy(const QString &original, const QString &ch
     if (crlf == 0 && changed.contains(QLatin1String("\r\n")))
         return QStringLiteral("a CRLF line break in a file written with LF");
     // Indentation: the new lines are indented with what the file indents
-    // with (tabs or spaces), in steps of its unit of spaces.
+    // with (tabs or spaces), in steps of its unit of spaces: the step
+    // between its nesting levels, read from the file, which its first level
+    // need not keep (a page whose head and body stand 4 in and every level
+    // in them 2 more, #99).
     static const QRegularExpression leading(QStringLiteral("^([ \\t]+)\\S"));
     bool tabs = false;
     bool spaces = false;
     // Spaces after the tabs: the author's alignment within a level (code in
     // a template, a wrapped attribute list).
     bool alignedAfterTabs = false;
-    int unit = 0;
+    int least = 0;
+    // How often each step in comes, from a line that opens a level to the
+    // next (not an alignment within one).
+    QHash<int, int> stepsIn;
+    int previousWidth = 0;
+    bool previousOpens = false;
     static const QRegularExpression tabsThenSpaces(QStringLiteral("^\\t+ +$"));
     // A declaration's name with the indentation the file gives it: the
     // alignment of prefixed copies under their standard name ("     -moz-").
@@ -411,8 +435,13 @@ QString SessionChecks::layoutBrokenBy(const QString &original, const QString &ch
     const QStringList before = original.split(QRegularExpression(QStringLiteral("\\r?\\n")));
     for (const QString &line : before) {
         const QRegularExpressionMatch match = leading.match(line);
-        if (!match.hasMatch())
+        if (!match.hasMatch()) {
+            if (!line.trimmed().isEmpty()) {
+                previousWidth = 0;
+                previousOpens = opensLevel(line);
+            }
             continue;
+        }
         const QString indent = match.captured(1);
         placedNames.insert(indent + nameOf.match(line.mid(indent.size())).captured());
         // A comment's continued lines (" * ...") say nothing.
@@ -424,9 +453,23 @@ QString SessionChecks::layoutBrokenBy(const QString &original, const QString &ch
         } else {
             spaces = true;
             widthsOf.insert(line.mid(indent.size()), indent.size());
-            unit = unit == 0 ? int(indent.size()) : std::min(unit, int(indent.size()));
+            least = least == 0 ? int(indent.size()) : std::min(least, int(indent.size()));
+            if (previousOpens && indent.size() > previousWidth)
+                ++stepsIn[int(indent.size()) - previousWidth];
+            previousWidth = int(indent.size());
+            previousOpens = opensLevel(line);
         }
     }
+    // The step the file nests by is the one it takes most (of two as often,
+    // the wider: the other is an offset within a level). Its levels stand at
+    // its least indentation and whole steps on, so a width fits when their
+    // common divisor divides it.
+    int step = 0;
+    for (auto it = stepsIn.cbegin(); it != stepsIn.cend(); ++it) {
+        if (step == 0 || it.value() > stepsIn.value(step) || (it.value() == stepsIn.value(step) && it.key() > step))
+            step = it.key();
+    }
+    const int unit = step == 0 ? least : std::gcd(least, step);
     if (tabs == spaces)
         return {};
     const QSet<QString> old(before.cbegin(), before.cend());
