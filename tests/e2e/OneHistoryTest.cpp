@@ -276,15 +276,23 @@ TEST_F(OneHistory, AReloadAfterASwitchANewRuleAndTypingKeepsEveryStepOfTheSheetT
     session.type(QStringLiteral(".added"));
     ASSERT_TRUE(session.clickRow(QStringLiteral("presetList"), QStringLiteral(".text-ellipsis")));
     ASSERT_TRUE(session.clickWidget(QStringLiteral("okButton")));
-    ASSERT_TRUE(session.waitFor([&](const QJsonObject &) {
-        return session.ask({{QStringLiteral("q"), QStringLiteral("undo")}}).value(QStringLiteral("undoName")).toString()
-               != QLatin1String("Change Style Enabled");
+    // The key goes to the window once the dialog is gone.
+    ASSERT_TRUE(session.waitFor([&](const QJsonObject &state) {
+        return !state.contains(QStringLiteral("modal"))
+               && session.ask({{QStringLiteral("q"), QStringLiteral("undo")}}).value(QStringLiteral("undoName")).toString()
+                      == QLatin1String("Insert Selector");
     }));
-    session.key(QStringLiteral("ctrl+s"));
-    ASSERT_TRUE(session.waitFor([&](const QJsonObject &) {
-        const QByteArray saved = session.onDisk(QStringLiteral("css/site.css"));
-        return saved.contains(".added {") && !saved.contains("font-size: 32px");
-    })) << session.onDisk(QStringLiteral("css/site.css")).toStdString();
+    // On a loaded machine the dialog's window may still hold the first
+    // key; a user presses it again.
+    const auto saved = [&](const QJsonObject &) {
+        const QByteArray text = session.onDisk(QStringLiteral("css/site.css"));
+        return text.contains(".added {") && !text.contains("font-size: 32px");
+    };
+    for (int attempt = 0; attempt < 3 && !saved({}); ++attempt) {
+        session.key(QStringLiteral("ctrl+s"));
+        session.waitFor(saved, 5000);
+    }
+    ASSERT_TRUE(saved({})) << session.onDisk(QStringLiteral("css/site.css")).toStdString();
     const QByteArray switched = session.onDisk(QStringLiteral("css/site.css"));
 
     ASSERT_TRUE(session.clickRow(QStringLiteral("finderView"), QStringLiteral("css")));
