@@ -2,6 +2,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QKeyEvent>
 #include <QMenu>
 #include <QMenuBar>
 #include <QTimer>
@@ -26,6 +27,23 @@ MainMenu::MainMenu(QMenuBar *menuBar, QObject *parent)
             validateAll();
         });
     });
+    // An item's key is matched only while the item is enabled, and what its
+    // validator asks may change unannounced (the steps of a page shown again
+    // are offered again): the items of the key pressed are asked first (#97).
+    qApp->installEventFilter(this);
+}
+
+bool MainMenu::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::ShortcutOverride) {
+        const auto *key = static_cast<QKeyEvent *>(event);
+        const QKeySequence pressed(QKeyCombination(key->modifiers() & ~Qt::KeypadModifier, Qt::Key(key->key())));
+        for (const QPointer<QAction> &item : m_items) {
+            if (item && item->shortcuts().contains(pressed))
+                validate(item);
+        }
+    }
+    return QObject::eventFilter(watched, event);
 }
 
 MainMenu::~MainMenu() = default;

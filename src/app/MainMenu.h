@@ -18,8 +18,9 @@ class QWidget;
 // command it sends, as "togglePreviewMode:") and carries a tag; an item does
 // what its target says and is enabled while its target's validator agrees,
 // asked each time the item's menu opens, when the keyboard moves to another
-// widget and whenever validateAll() runs (a disabled item's key does
-// nothing). An item whose target is not installed yet stays disabled.
+// widget, when its key is pressed and whenever validateAll() runs (a
+// disabled item's key does nothing). An item whose target is not installed
+// yet stays disabled.
 class MainMenu : public QObject
 {
     Q_OBJECT
@@ -60,6 +61,9 @@ public:
     static void setTag(QAction *item, int tag);
     // The title of the menu an item belongs to, empty when none.
     static QString menuTitle(const QAction *item);
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     struct Target

@@ -174,9 +174,9 @@ public:
     // element selected again where it still stands.
     void reloadChangedPage() override;
     void doReloadPreview();
-    // The "Reload HTML File" question, asked before a load drops the undo
-    // steps of the page shown while a project has unsaved changes (unless
-    // "clearUndoAlert"): false when the user cancels.
+    // The "Reload HTML File" question, asked before a load while a project
+    // has unsaved changes (unless "clearUndoAlert"): false when the user
+    // cancels. The load keeps the changes and the page's undo steps.
     bool confirmHistoryLoss();
     // The page crashed its renderer right after each reload: the status says
     // so, and the DOM tree, the rules panel and the selection let it go.

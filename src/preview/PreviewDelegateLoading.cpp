@@ -283,7 +283,8 @@ bool PreviewDelegate::confirmHistoryLoss()
     alert.addButtonWithTitle(QStringLiteral("OK"));
     alert.addButtonWithTitle(QStringLiteral("Cancel"));
     alert.setInformativeText(
-        QStringLiteral("Once you reload the preview, all your history will be lost.\nDo you want to reload the preview?"));
+        QStringLiteral("The preview will show the page with your unsaved changes, and its steps can still be undone."
+                       "\nDo you want to reload the preview?"));
     alert.setShowsSuppressionButton(true);
     const int response = alert.runModal(m_window);
     if (response == Alert::SecondButtonReturn)

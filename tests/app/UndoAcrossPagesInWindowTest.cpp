@@ -17,11 +17,14 @@
 #include "platform/web/engine/WebPage.h"
 #include "preview/ExWebView.h"
 #include "preview/PreviewDelegate.h"
+#include "toolkit/OutlineViewEx.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -187,6 +190,31 @@ TEST_F(UndoAcrossPages, AnotherPageShownOffersNoneOfTheFirstPagesStepsAndTheFirs
     for (int i = 0; i < 10 && undo()->canRedo(); ++i)
         undo()->redo();
     EXPECT_EQ(node("site/index.html")->content().value_or(QString()), edited);
+}
+
+// The first page opened again from the file tree, which keeps the
+// keyboard: Ctrl+Z and Ctrl+Shift+Z take the steps offered again, as Edit >
+// Undo and Redo do from any view (#97).
+TEST_F(UndoAcrossPages, TheUndoAndRedoKeysTakeTheStepsOfAPageShownAgainWithTheFileTreeFocused)
+{
+    ASSERT_TRUE(QTest::qWaitForWindowActive(delegate->ui().window));
+    OutlineViewEx *files = controller()->finderOutlineView();
+    ASSERT_TRUE(files);
+    files->setFocus(Qt::MouseFocusReason);
+    ASSERT_TRUE(TestUtil::waitUntil([&] { return QApplication::focusWidget() == files; }, 1000));
+    ASSERT_NO_FATAL_FAILURE(showPage("site/about.html", "about"));
+    ASSERT_NO_FATAL_FAILURE(showPage("site/index.html", "welcome"));
+    TestUtil::spin(20);
+    ASSERT_TRUE(undo()->canUndo());
+    ASSERT_EQ(QApplication::focusWidget(), files);
+
+    File *home = node("site/index.html");
+    QTest::keyClick(files, Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_TRUE(TestUtil::waitUntil([&] { return home->content().value_or(QString()) != edited; }, 5000));
+    EXPECT_TRUE(undo()->canRedo());
+    QTest::keyClick(files, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_TRUE(TestUtil::waitUntil([&] { return home->content().value_or(QString()) == edited; }, 5000));
+    EXPECT_EQ(QApplication::focusWidget(), files);
 }
 
 TEST_F(UndoAcrossPages, AReloadOfThePageKeepsItsTextAndItsEditsUndoable)

@@ -442,7 +442,8 @@ TEST(PreviewLoading, ReloadOfAModifiedProjectGoesThroughEachAnswerOfTheAlert)
         EXPECT_EQ(answers.messages, QStringList{QStringLiteral("Reload HTML File")});
         EXPECT_EQ(answers.buttons, (QStringList{QStringLiteral("OK"), QStringLiteral("Cancel")}));
         EXPECT_EQ(answers.informative.value(0),
-                  QStringLiteral("Once you reload the preview, all your history will be lost.\nDo you want to reload the preview?"));
+                  QStringLiteral("The preview will show the page with your unsaved changes, and its steps can still be undone."
+                                 "\nDo you want to reload the preview?"));
     }
     // Cancel leaves the page as it is.
     {
