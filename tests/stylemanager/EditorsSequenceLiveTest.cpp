@@ -65,6 +65,7 @@ const char *const kTwoSpaces = R"(.box {
   font-size: 12px;
   padding: 1px 2px;
   background-image: linear-gradient(to bottom, #ffffff, #000000);
+  box-shadow: 0 1px 3px rgba(0, 0, 0, 0.12),  0 8PX 16px RGBA(0,0,0,.24);
 }
 
 @media (min-width: 1px) {
@@ -120,7 +121,7 @@ const char *const kTwoSpaces = R"(.box {
 )";
 
 const char *const kMinified = ".box{color:#333333;margin:0 auto;-webkit-transition:opacity 1s;transition:opacity 1s}"
-                              ".box .t{font-size:12px;padding:1px 2px;background-image:linear-gradient(to bottom,#ffffff,#000000)}"
+                              ".box .t{font-size:12px;padding:1px 2px;background-image:linear-gradient(to bottom,#ffffff,#000000);box-shadow:0 1px 3px rgba(0,0,0,.12),0 8PX 16px RGBA(0,0,0,.24)}"
                               "@media (min-width:1px){.box{line-height:1.5;border:1px solid #000000}"
                               "@media (min-width:2px){.box .t{letter-spacing:1px;box-shadow:1px 1px 2px #333333,0 8PX 16px RGBA(0,0,0,.24)}}}"
                               "@supports (display:block){.box{opacity:.9;filter:blur(1px);-webkit-transform:rotate(1deg);"
