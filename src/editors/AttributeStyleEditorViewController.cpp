@@ -18,6 +18,7 @@
 #include "platform/web/cssom/DOMCSSStyleDeclaration.h"
 #include "platform/web/dom/DOMElement.h"
 #include "platform/web/dom/DOMMutationEvent.h"
+#include "stylesheet/StringCSSValue.h"
 #include "workspace/File.h"
 
 #include <QColorDialog>
@@ -230,7 +231,7 @@ void AttributeStyleEditorViewController::setStyleValue(const QString &cssText)
             if (entry.taken && !takenBefore.at(i) && !entry.raw)
                 written.append(entry.name + u':' + entry.writtenValue + u';');
         }
-        m_asRead.insert(editor, {editor->styleRepresentation(), written.join(u' ')});
+        m_asRead.insert(editor, {editor->styleRepresentation(), written.join(u' '), written.join(u' ')});
     }
     const QList<StyleValueMap::Declaration> left = map.remaining();
     if (!left.isEmpty()) {
@@ -262,12 +263,18 @@ QString AttributeStyleEditorViewController::valueFromEditors() const
         // An editor whose value is what it read writes the declarations as they were.
         const auto asRead = m_asRead.constFind(editor);
         if (asRead != m_asRead.cend() && asRead->representation == text) {
+            asRead->lastWritten = asRead->written;
             if (!asRead->written.isEmpty())
                 parts.append(asRead->written);
             continue;
         }
-        if (text)
+        // One changed: what it left alone keeps the text it was written with (#99).
+        if (text && asRead != m_asRead.cend()) {
+            asRead->lastWritten = StringCSSValue::keptEdit(asRead->lastWritten, *text);
+            parts.append(asRead->lastWritten);
+        } else if (text) {
             parts.append(*text);
+        }
     }
     return parts.join(u' ');
 }

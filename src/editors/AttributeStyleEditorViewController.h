@@ -152,6 +152,8 @@ private:
     {
         std::optional<QString> representation;
         QString written;
+        // The declarations as the editor's last change wrote them (#99).
+        mutable QString lastWritten;
     };
     QHash<const AttributeEditor *, AsRead> m_asRead;
     QSet<const void *> m_editorSet;

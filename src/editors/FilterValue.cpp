@@ -119,6 +119,7 @@ void FilterValue::reset()
         m_values[f] = neutralValue(Function(f));
     m_kept.clear();
     m_keywords.clear();
+    m_readOrder.clear();
 }
 
 void FilterValue::read(const QString &text)
@@ -134,6 +135,11 @@ void FilterValue::read(const QString &text)
                 // back as the slider's once its first was dropped.
                 m_values[f] = *value;
                 seen[f] = *value != neutralValue(Function(f));
+                if (seen[f]) {
+                    m_readOrder.append(Function(f));
+                    m_readTexts[f] = item.text;
+                    m_readValues[f] = *value;
+                }
                 continue;
             }
         }
@@ -148,9 +154,17 @@ void FilterValue::read(const QString &text)
 QString FilterValue::write() const
 {
     QString text;
-    for (Function f : m_options.writeOrder) {
+    // The functions read first, where they were; a value not changed keeps its text.
+    for (Function f : m_readOrder) {
         const double value = m_values[f];
         if (value == neutralValue(f))
+            continue;
+        text += (value == m_readValues[f] ? m_readTexts[f] : functionName(f) + u'(' + ValueFunctionList::formatShortest(value) + unit(f) + u')')
+            + u' ';
+    }
+    for (Function f : m_options.writeOrder) {
+        const double value = m_values[f];
+        if (value == neutralValue(f) || m_readOrder.contains(f))
             continue;
         text += functionName(f) + u'(' + ValueFunctionList::formatShortest(value) + unit(f) + QStringLiteral(") ");
     }

@@ -54,5 +54,10 @@ private:
     Options m_options;
     std::array<double, FunctionCount> m_values{};
     QStringList m_kept;
+    // The functions read, in their order and with their text (#99): one
+    // whose value stays is written as read, where it was.
+    QList<Function> m_readOrder;
+    std::array<QString, FunctionCount> m_readTexts;
+    std::array<double, FunctionCount> m_readValues{};
     QStringList m_keywords;
 };

@@ -26,4 +26,14 @@ bool hasSubstitution(const QString &value);
 // gives "rgb(1,2,3)").
 QString compactedEdit(const QString &before, const QString &after);
 
+// The value an editor built (after) written over the value it was given
+// (before) so that only what the edit changed is new text: the members of a
+// comma list, the parts of a member and the arguments of a function that
+// read the same as before (blanks, comments, case and a number's form aside)
+// keep their text as before, and so do the separators between them. A member
+// or part added is set apart as the value's own separators are (", " when it
+// has none). The answer always reads as after does; when before is empty it
+// is after.
+QString keptEdit(const QString &before, const QString &after);
+
 } // namespace StringCSSValue

@@ -81,7 +81,7 @@ TEST(BackgrouImageEditor, OneStopsColourChangesOnlyThatStopAndTheOtherLayersStay
     editor->gradientSlider()->selectRatioColor(editor->gradientSlider()->ratioColors().at(3));
     editor->colorDidChange(RGBAColor{0, 0, 1, 0.5});
     EXPECT_EQ(posts.last(), QStringLiteral("linear-gradient(to right, rgba(255,255,255,.15) 0%, rgba(255,255,255,0) 25%, "
-                                           "rgba(0,0,0,.1) 75%, rgba(0, 0, 255, 0.50) 100%), url(bg.png)"));
+                                           "rgba(0,0,0,.1) 75%, rgba(0,0,255,0.50) 100%), url(bg.png)"));
     // The direction changed: that part alone is written anew.
     editor->hAngleDescribe()->setTitle(QStringLiteral("left"));
     editor->angleDescribeChange();

@@ -19,15 +19,21 @@ QString rewrite(const QString &in, F::Options options = F::panelOptions())
 
 } // namespace
 
-TEST(FilterValue, ReadsEachSliderAndWritesInTheEditorsOrder)
+// The functions read stay where they were, as written while their value
+// stays (#99); one set anew follows them in the editor's order.
+TEST(FilterValue, ReadsEachSliderAndWritesWhatWasReadWhereItWas)
 {
     F value;
     value.read("blur(3px) saturate(50%)");
     EXPECT_EQ(value.value(F::Blur), 3);
     EXPECT_EQ(value.value(F::Saturate), 50);
     EXPECT_EQ(value.value(F::Contrast), 100);
-    EXPECT_EQ(value.write(), "saturate(50%) blur(3px) ");
-    EXPECT_EQ(rewrite("saturate(50%) blur(3px)", F::popoverOptions()), "blur(3px) saturate(50%) ");
+    EXPECT_EQ(value.write(), "blur(3px) saturate(50%) ");
+    value.setValue(F::Sepia, 20);
+    value.setValue(F::Hue, 90);
+    value.setValue(F::Blur, 4);
+    EXPECT_EQ(value.write(), "blur(4px) saturate(50%) hue-rotate(90deg) sepia(20%) ");
+    EXPECT_EQ(rewrite("saturate(50%) blur(3px)", F::popoverOptions()), "saturate(50%) blur(3px) ");
     EXPECT_EQ(rewrite(""), "");
 }
 
@@ -45,10 +51,17 @@ TEST(FilterValue, BrightnessAndContrastAreNeutralAtOneHundred)
 
 TEST(FilterValue, ReadsUnitLessFactorsAsFractionsAndAnglesInDegrees)
 {
-    EXPECT_EQ(rewrite("contrast(1.5)"), "contrast(150%) ");
-    EXPECT_EQ(rewrite("contrast(1.1) sepia(0.07)"), "contrast(110%) sepia(7%) ");
-    EXPECT_EQ(rewrite("grayscale(1)"), "grayscale(100%) ");
-    EXPECT_EQ(rewrite("hue-rotate(0.5turn)"), "hue-rotate(180deg) ");
+    const auto changed = [](const QString &in, F::Function function, double value) {
+        F read;
+        read.read(in);
+        EXPECT_EQ(read.write(), in + u' ');
+        read.setValue(function, value);
+        return read.write();
+    };
+    EXPECT_EQ(changed("contrast(1.5)", F::Contrast, 160), "contrast(160%) ");
+    EXPECT_EQ(changed("contrast(1.1) sepia(0.07)", F::Sepia, 8), "contrast(1.1) sepia(8%) ");
+    EXPECT_EQ(changed("grayscale(1)", F::Grayscale, 90), "grayscale(90%) ");
+    EXPECT_EQ(changed("hue-rotate(0.5turn)", F::Hue, 181), "hue-rotate(181deg) ");
     EXPECT_EQ(rewrite("blur(0)"), "");
 }
 

@@ -73,7 +73,7 @@ TEST(TransformStyleEditor, ScaleFieldsCompleteAndPerspectiveKeepsItsUnitOnce)
     EXPECT_EQ(posts.last(), QString());
 }
 
-TEST(WebkitFilterView, ASliderRewritesTheListKeepingOtherFunctionsAndDecimals)
+TEST(WebkitFilterView, ASliderWritesItsFunctionKeepingTheOthersAsWritten)
 {
     Posts posts;
     auto editor = opened<WebkitFilterView>(QStringLiteral("filter"),
@@ -84,7 +84,7 @@ TEST(WebkitFilterView, ASliderRewritesTheListKeepingOtherFunctionsAndDecimals)
     editor->slider(FilterValue::Sepia)->setValue(30);
     const QString written = posts.last();
     EXPECT_TRUE(written.contains(QStringLiteral("blur(2.5px)"))) << written.toStdString();
-    EXPECT_TRUE(written.contains(QStringLiteral("contrast(150%)"))) << written.toStdString();
+    EXPECT_TRUE(written.contains(QStringLiteral("contrast(1.5)"))) << written.toStdString();
     EXPECT_TRUE(written.contains(QStringLiteral("sepia(30%)"))) << written.toStdString();
     EXPECT_TRUE(written.contains(QStringLiteral("drop-shadow(0 0 2px red)"))) << written.toStdString();
     EXPECT_FALSE(written.contains(QStringLiteral("brightness"))) << written.toStdString();
@@ -97,9 +97,9 @@ TEST(TransformOriginEditorView, KeywordsGoToTheirAxisAndALoneOneCentresTheOther)
         {QStringLiteral("left"), QStringLiteral("left center 0px")},
         {QStringLiteral("top"), QStringLiteral("center top 0px")},
         {QStringLiteral("top left"), QStringLiteral("left top 0px")},
-        {QStringLiteral("50%  100%"), QStringLiteral("50% 100% 0px")},
+        {QStringLiteral("50%  100%"), QStringLiteral("50%  100% 0px")},
         {QStringLiteral("10px 20px 5px"), QStringLiteral("10px 20px 5px")},
-        {QStringLiteral("-12.5px\tbottom"), QStringLiteral("-12.5px bottom 0px")},
+        {QStringLiteral("-12.5px\tbottom"), QStringLiteral("-12.5px\tbottom 0px")},
         {QStringLiteral("garbage"), QStringLiteral("0px 0px 0px")},
     };
     for (const auto &[in, out] : cases) {

@@ -141,7 +141,7 @@ TEST(PopoverEditorsLive, ABoxShadowLayerAddedInThePopoverReachesThePageAndIsOneU
     shadow->addProp();
     EXPECT_TRUE(panel.computed(QStringLiteral("box-shadow")).contains(QStringLiteral("2px 2px 2px 1px")));
     panel.expectClosedAndWritten(QStringLiteral("box-shadow: 1px 1px red;"),
-                                 QStringLiteral("box-shadow: 1px 1px red,2px 2px 2px 1px #000000;"));
+                                 QStringLiteral("box-shadow: 1px 1px red, 2px 2px 2px 1px #000000;"));
     panel.expectOneUndoRestoresTheText();
     EXPECT_FALSE(panel.computed(QStringLiteral("box-shadow")).contains(QStringLiteral("2px 2px 2px 1px")));
 }

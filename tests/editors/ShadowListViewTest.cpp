@@ -185,13 +185,28 @@ TEST(TextShadowView, EditingOneLayerRebuildsItAndLeavesTheOthersAsRead)
     EXPECT_TRUE(posts.values.isEmpty());
 
     typeInto(editor->textField(ShadowListView::Blur), QStringLiteral("4"));
-    EXPECT_EQ(posts.last(), QStringLiteral("2px 2px 4px red,-1px 0 blue"));
+    EXPECT_EQ(posts.last(), QStringLiteral("2px 2px 4px red, -1px 0 blue"));
     editor->list()->setCurrentRow(1);
     EXPECT_EQ(editor->textField(ShadowListView::OffsetH)->stringValue(), QStringLiteral("-1"));
     editor->unitChange(1);
-    EXPECT_EQ(posts.last(), QStringLiteral("2px 2px 4px red,-1px 0 rgb(0, 0, 255)"));
+    EXPECT_EQ(posts.last(), QStringLiteral("2px 2px 4px red, -1px 0 rgb(0, 0, 255)"));
     editor->swatch()->cellWithTag(0)->click();
-    EXPECT_TRUE(posts.last().startsWith(QStringLiteral("2px 2px 4px red,-1px 0 rgb("))) << posts.last().toStdString();
+    EXPECT_TRUE(posts.last().startsWith(QStringLiteral("2px 2px 4px red, -1px 0 rgb("))) << posts.last().toStdString();
+}
+
+// A formatted sheet's two layers: the layer edited is written, the other and
+// the separator keep every byte (#99).
+TEST(DropShadowView, EditingOneLayerKeepsTheBytesOfTheOtherAndOfTheSeparator)
+{
+    Posts posts;
+    auto editor = opened<DropShadowView>(QStringLiteral("box-shadow"),
+                                         QStringLiteral("0 1px 3px rgba(0, 0, 0, 0.12), 0  8PX 16px RGBA(0,0,0,.24)"));
+    ASSERT_EQ(editor->props().size(), 2);
+    typeInto(editor->textField(ShadowListView::Blur), QStringLiteral("5"));
+    EXPECT_EQ(posts.last(), QStringLiteral("0 1px 5px rgba(0, 0, 0, 0.12), 0  8PX 16px RGBA(0,0,0,.24)"));
+    editor->list()->setCurrentRow(1);
+    typeInto(editor->textField(ShadowListView::Spread), QStringLiteral("2"));
+    EXPECT_EQ(posts.last(), QStringLiteral("0 1px 5px rgba(0, 0, 0, 0.12), 0  8PX 16px 2PX RGBA(0,0,0,.24)"));
 }
 
 // A framework's shadows: two layers, rem lengths with leading points (#66).

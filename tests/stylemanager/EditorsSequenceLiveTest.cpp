@@ -1,4 +1,5 @@
 #include "LivePanel.h"
+#include "ValueChanges.h"
 
 #include "cssrules/StyleSheetWriter.h"
 #include "editors/AttributeStyleEditorViewController.h"
@@ -64,6 +65,7 @@ const char *const kTwoSpaces = R"(.box {
   font-size: 12px;
   padding: 1px 2px;
   background-image: linear-gradient(to bottom, #ffffff, #000000);
+  box-shadow: 0 1px 3px rgba(0, 0, 0, 0.12),  0 8PX 16px RGBA(0,0,0,.24);
 }
 
 @media (min-width: 1px) {
@@ -74,7 +76,7 @@ const char *const kTwoSpaces = R"(.box {
   @media (min-width: 2px) {
     .box .t {
       letter-spacing: 1px;
-      box-shadow: 1px 1px 2px #333333;
+      box-shadow: 1px 1px 2px #333333,  0 8PX 16px RGBA(0, 0, 0, .24);
     }
   }
 }
@@ -119,9 +121,9 @@ const char *const kTwoSpaces = R"(.box {
 )";
 
 const char *const kMinified = ".box{color:#333333;margin:0 auto;-webkit-transition:opacity 1s;transition:opacity 1s}"
-                              ".box .t{font-size:12px;padding:1px 2px;background-image:linear-gradient(to bottom,#ffffff,#000000)}"
+                              ".box .t{font-size:12px;padding:1px 2px;background-image:linear-gradient(to bottom,#ffffff,#000000);box-shadow:0 1px 3px rgba(0,0,0,.12),0 8PX 16px RGBA(0,0,0,.24)}"
                               "@media (min-width:1px){.box{line-height:1.5;border:1px solid #000000}"
-                              "@media (min-width:2px){.box .t{letter-spacing:1px;box-shadow:1px 1px 2px #333333}}}"
+                              "@media (min-width:2px){.box .t{letter-spacing:1px;box-shadow:1px 1px 2px #333333,0 8PX 16px RGBA(0,0,0,.24)}}}"
                               "@supports (display:block){.box{opacity:.9;filter:blur(1px);-webkit-transform:rotate(1deg);"
                               "transform:rotate(1deg)}}.nest{width:100px;& .t{color:blue}}"
                               "@-webkit-keyframes pulse{0%{-webkit-transform:scale(1);transform:scale(1)}"
@@ -561,6 +563,41 @@ protected:
 
     // --- The checks ------------------------------------------------------------------------------
 
+    // What a popover's write changed lies in one member of the declaration's value (#99).
+    static QString popoverWriteOutsideOneMember(const QString &before, const QString &after)
+    {
+        qsizetype prefix = 0;
+        const qsizetype shorter = std::min(before.size(), after.size());
+        while (prefix < shorter && before.at(prefix) == after.at(prefix))
+            ++prefix;
+        if (prefix == before.size() && prefix == after.size())
+            return {};
+        // The value around the change: from its colon to its ";" or "}".
+        qsizetype from = prefix;
+        while (from > 0 && before.at(from - 1) != u':')
+            --from;
+        const auto valueEnd = [](const QString &text, qsizetype at) {
+            int depth = 0;
+            for (; at < text.size(); ++at) {
+                const QChar c = text.at(at);
+                if (c == u'(')
+                    ++depth;
+                else if (c == u')')
+                    --depth;
+                else if (depth == 0 && (c == u';' || c == u'}'))
+                    break;
+            }
+            return at;
+        };
+        const QString was = before.mid(from, valueEnd(before, from) - from);
+        const QString now = after.mid(from, valueEnd(after, from) - from);
+        if (before.mid(from + was.size()) != after.mid(from + now.size()))
+            return QStringLiteral("the write reaches past the value");
+        if (const QString wrong = ValueChanges::changeOutsideOneMember(was, now); !wrong.isEmpty())
+            return wrong + QStringLiteral(": ") + was + QStringLiteral(" -> ") + now;
+        return {};
+    }
+
     QString pageAgainstFile() { return pageSheetAgainstText(*live.fixture, text()); }
 
     // A declaration the text holds twice in one rule (a gradient's prefixed
@@ -716,6 +753,7 @@ TEST_P(EditorsSequence, EveryEditorKeepsPageRulesAndFileAlikeAndUndoingAllGivesB
                 .toStdString();
         };
         for (int attempts = 0; done.size() < steps && attempts < steps * 10; ++attempts) {
+            const QString textBefore = text();
             const QString what = step();
             if (what.isEmpty())
                 continue;
@@ -725,6 +763,11 @@ TEST_P(EditorsSequence, EveryEditorKeepsPageRulesAndFileAlikeAndUndoingAllGivesB
             flush();
             if (const QString wrong = check(); !wrong.isEmpty())
                 FAIL() << report(wrong);
+            // (A filter, transform or gradient popover writes the prefixed twins too.)
+            if (what.contains(QLatin1String(": popover box-shadow"))) {
+                if (const QString wrong = popoverWriteOutsideOneMember(textBefore, text()); !wrong.isEmpty())
+                    FAIL() << report(wrong);
+            }
         }
         if (qEnvironmentVariableIsSet("QUILLMARK_SEQUENCE_VERBOSE"))
             std::cerr << report(QStringLiteral("done")) << std::endl;

@@ -193,6 +193,45 @@ TEST(CSSProperty, AnEditForAMinifiedSheetLosesTheOptionalBlanksOfWhatItChangedOn
     }
 }
 
+// An editor's value over the value it was given: what it did not change keeps its bytes (#99).
+TEST(CSSProperty, AnEditKeepsTheTextOfEveryMemberPartAndSeparatorItLeftAlone)
+{
+    using StringCSSValue::keptEdit;
+    struct Row
+    {
+        const char *name;
+        const char *before;
+        const char *after;
+        const char *kept;
+    };
+    for (const Row &row : {
+             Row{"one layer of two", "0 1px 3px rgba(0, 0, 0, 0.24), 0  8px 16PX RGBA(0,0,0,.5)",
+                 "0 1px 5px rgba(0, 0, 0, 0.24),0 8px 16px rgba(0,0,0,0.5)",
+                 "0 1px 5px rgba(0, 0, 0, 0.24), 0  8px 16PX RGBA(0,0,0,.5)"},
+             Row{"an argument of a function", "Rotate( 10DEG ) scale(1.50)", "rotate(12deg) scale(1.5)",
+                 "Rotate( 12deg ) scale(1.50)"},
+             Row{"a stop", "linear-gradient(To Right,#FFF 0%,\n  red 50% , BLUE)", "linear-gradient(to right, #fff 0%, green 50%, blue)",
+                 "linear-gradient(To Right,#FFF 0%,\n  green 50% , BLUE)"},
+             Row{"a member added", "opacity 1S EASE,\n    color .5s", "opacity 1s ease, color 0.5s, top 2s",
+                 "opacity 1S EASE,\n    color .5s,\n    top 2s"},
+             Row{"a member added to one", "1px 1px RED", "1px 1px red,2px 2px 2px #000000", "1px 1px RED, 2px 2px 2px #000000"},
+             Row{"a member taken out", "a 1s, b 2s , c 3s", "a 1s,c 3s", "a 1s, c 3s"},
+             Row{"a part added", "0 0 2px Red", "0 0 2px red inset", "0 0 2px Red inset"},
+             Row{"a part taken out", "inset 0  0 2px Red", "0 0 2px red", "0  0 2px Red"},
+             Row{"parts written together", "12PX/1.5 Arial", "14px/1.5 arial", "14px/1.5 Arial"},
+             Row{"comments and quotes", "\"Helvetica Neue\" /* x */, Arial,SANS-SERIF", "'Helvetica Neue', Georgia, sans-serif",
+                 "\"Helvetica Neue\" /* x */, Georgia,SANS-SERIF"},
+             Row{"a url's case is its own", "url(A.png), url(b.png)", "url(a.png), url(b.png)", "url(a.png), url(b.png)"},
+             Row{"quoted text's case is its own", "\"A\"", "\"a\"", "\"a\""},
+             Row{"nothing before", "", "1px 1px red", "1px 1px red"},
+             Row{"nothing in common", "none", "1px 1px red,2px 2px blue", "1px 1px red,2px 2px blue"},
+             Row{"unchanged", "BLUR( 2PX )", "blur(2px)", "BLUR( 2PX )"},
+         }) {
+        EXPECT_EQ(keptEdit(QString::fromLatin1(row.before), QString::fromLatin1(row.after)), QString::fromLatin1(row.kept))
+            << row.name;
+    }
+}
+
 TEST(CSSProperty, VendorPrefixesAreADashAWordAndADash)
 {
     using namespace StringVendarPrefix;

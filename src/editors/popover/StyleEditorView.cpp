@@ -3,6 +3,7 @@
 #include "editors/FieldMark.h"
 #include "editors/StepNumberTextField.h"
 #include "platform/foundation/NotificationCenter.h"
+#include "stylesheet/StringCSSValue.h"
 
 #include <QRegularExpression>
 
@@ -32,6 +33,7 @@ void StyleEditorView::initialize(const QString &propName, const QString &value)
         m_value = value;
     }
     m_writtenValue = m_value.trimmed();
+    m_lastWritten = m_writtenValue;
     m_value = m_value.toLower();
     parseValue();
 }
@@ -48,7 +50,13 @@ void StyleEditorView::notifyCommit(const QString &text)
 
 void StyleEditorView::post(const QString &name, const QString &text)
 {
-    const QString sent = m_isImportant ? text + QStringLiteral(" !important") : text;
+    // Only what the user changed is new text: the members, parts and
+    // separators the edit left alone keep the bytes the last write gave
+    // them, at first those of the value given (#99). Each change is one
+    // control's, so the last write is what it is best measured against.
+    const QString kept = StringCSSValue::keptEdit(m_lastWritten, text);
+    m_lastWritten = kept;
+    const QString sent = m_isImportant ? kept + QStringLiteral(" !important") : kept;
     NotificationCenter::defaultCenter().postNotificationName(name, this, {{QStringLiteral("value"), sent}});
 }
 

@@ -72,6 +72,8 @@ private:
     QString m_propName;
     QString m_value;
     QString m_writtenValue;
+    // The value as the last change wrote it.
+    QString m_lastWritten;
     bool m_isImportant = false;
     QObject *m_delegate = nullptr; // Not owned.
 };
