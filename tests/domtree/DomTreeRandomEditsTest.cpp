@@ -645,4 +645,38 @@ TEST(DomTreeRandomEdits, AnElementMovedLastIsTheFilesAfterThePageIsPairedAgain)
     EXPECT_EQ(shapeOf(page.document->body()), shapeOf(HTMLParser::parseDocument(s_original)->body()));
 }
 
+// A paragraph moved into a section the user had moved, both copied since by
+// a wrapper around their division, is in the file where the page has it,
+// and so it is once a wrapper made around the section copies it again (#97).
+TEST(DomTreeRandomEdits, AnElementMovedIntoACopyOfAMovedElementIsWrittenThere)
+{
+    RandomEdits page(1);
+    ASSERT_TRUE(page.loaded);
+    const auto move = [&page](const char *id, const char *into) {
+        QMimeData mime;
+        return page.tree->writeItems(page.tree->outline(), {page.rowById(id)}, &mime)
+               && page.dropOn(&mime, page.rowById(into), -1);
+    };
+    ASSERT_TRUE(move("s", "a"));
+    page.select(page.byId("a"));
+    page.target(page.byId("a"));
+    page.tree->containNode(QStringLiteral("div"));
+    page.settle();
+    ASSERT_TRUE(move("a1", "s"));
+    ASSERT_EQ(page.childIds("s"), QStringLiteral("s1,s2,a1"));
+    QString text = page.text();
+    EXPECT_EQ(shapeOf(HTMLParser::parseDocument(text)->body()), shapeOf(page.document->body())) << text.toStdString();
+
+    page.select(page.byId("s"));
+    page.target(page.byId("s"));
+    page.tree->containNode(QStringLiteral("div"));
+    page.settle();
+    text = page.text();
+    EXPECT_EQ(shapeOf(HTMLParser::parseDocument(text)->body()), shapeOf(page.document->body())) << text.toStdString();
+
+    while (page.undo.canUndo())
+        page.undoStep();
+    EXPECT_EQ(page.text(), s_original);
+}
+
 } // namespace DomTreeRandomEditsTest
