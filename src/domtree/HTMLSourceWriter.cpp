@@ -409,6 +409,13 @@ std::optional<QString> Writer::authorText(const DOMNodeEx *row) const
         return QString();
     if (!origin || m_edits.isEditedInside(given, DOMEditRecord::OwnStartTag::Ignored))
         return std::nullopt;
+    // Of texts side by side that read the file's one, the one paired with
+    // it holds only its own part of the file's text (#97).
+    const auto isPart = [this](const DOMNode *text) {
+        return text && text->isText() && m_pairing.isPartOfPairedText(m_edits.originOf(text));
+    };
+    if (given->isText() && (isPart(given->previousSibling()) || isPart(given->nextSibling())))
+        return std::nullopt;
     // What the user pasted or dropped, as the user wrote it, indented for its place.
     if (const GivenText *part = m_edits.givenTextOf(origin)) {
         if (m_edits.isEditedInside(given))

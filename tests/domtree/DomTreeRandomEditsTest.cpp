@@ -679,4 +679,27 @@ TEST(DomTreeRandomEdits, AnElementMovedIntoACopyOfAMovedElementIsWrittenThere)
     EXPECT_EQ(page.text(), s_original);
 }
 
+// A copy of a paragraph holding the texts a removal left side by side, and
+// something the user put in beside them, is written text by text: each of
+// them its own words, not the file's whole text (#97).
+TEST(DomTreeRandomEdits, TextsSplitByARemovalAreWrittenOnceInAWrappedParagraphEditedInside)
+{
+    RandomEdits page(1);
+    ASSERT_TRUE(page.loaded);
+    page.splitTextsByARemoval();
+    page.target(page.byId("a1"));
+    page.tree->addNode(QStringLiteral("span"));
+    page.settle();
+    page.select(page.byId("a1"));
+    page.target(page.byId("a1"));
+    page.tree->containNode(QStringLiteral("div"));
+    page.settle();
+    const QString text = page.text();
+    EXPECT_EQ(shapeOf(HTMLParser::parseDocument(text)->body()), shapeOf(page.document->body())) << text.toStdString();
+
+    while (page.undo.canUndo())
+        page.undoStep();
+    EXPECT_EQ(page.text(), s_original);
+}
+
 } // namespace DomTreeRandomEditsTest
