@@ -505,8 +505,9 @@ TEST(DomTreeRandomEdits, MixedEditsChangeTheFileOnlyWhereMadeAndUndoingAllGivesT
     const int steps = qEnvironmentVariableIsSet("QUILLMARK_STEPS") ? qEnvironmentVariableIntValue("QUILLMARK_STEPS") : 30;
     // Seeds that failed: 9402 and 9448 moved and wrapped elements out of
     // their blanks, 9423 typed a style after an Undo, 61005 removed an
-    // element from between words (#97).
-    QList<quint32> seeds{20261208, 9402, 9423, 9448, 61005};
+    // element from between words, 120458 moved an element into a copy and
+    // 120142 wrapped texts a removal left side by side (#97).
+    QList<quint32> seeds{20261208, 9402, 9423, 9448, 61005, 120458, 120142};
     if (qEnvironmentVariableIsSet("QUILLMARK_SEED")) {
         const quint32 seed = qEnvironmentVariable("QUILLMARK_SEED").toUInt();
         seeds = {seed, seed + 1};
