@@ -18,6 +18,7 @@ DOMEditRecord::DOMEditRecord(const DOMEditRecord &other)
     , m_dataText(other.m_dataText)
     , m_inherited(other.m_inherited)
     , m_inheritedRemovedFrom(other.m_inheritedRemovedFrom)
+    , m_inheritedInserted(other.m_inheritedInserted)
     , m_madeAs(other.m_madeAs)
     , m_givenTexts(other.m_givenTexts)
     , m_scratch(other.m_scratch)
@@ -187,6 +188,9 @@ bool DOMEditRecord::isEditedInside(const DOMNode *given, OwnStartTag ownStartTag
         // with the text the user gave for it was not put in later.
         if (node != given && ((origin < 0 && !m_givenTexts.contains(origin)) || m_inserted.contains(origin)))
             return true;
+        // A copy the user put in, or one a copy of it stands for (#97).
+        if (node != given && (m_inserted.contains(live) || m_inheritedInserted.contains(live)))
+            return true;
         if (m_removedFrom.contains(origin) || m_removedFrom.contains(live) || m_inheritedRemovedFrom.contains(live))
             return true;
         for (const DOMNode *child = node->firstChild(); child; child = child->nextSibling())
@@ -289,6 +293,8 @@ void DOMEditRecord::noteCopied(const DOMNode *copy, const DOMNode *original)
         }
         if (m_removedFrom.contains(id) || m_inheritedRemovedFrom.contains(id))
             m_inheritedRemovedFrom.insert(to->nodeId());
+        if (m_inserted.contains(id) || m_inheritedInserted.contains(id))
+            m_inheritedInserted.insert(to->nodeId());
         const DOMNode *child = to->firstChild();
         const DOMNode *source = from->firstChild();
         for (; child && source; child = child->nextSibling(), source = source->nextSibling())
@@ -377,6 +383,7 @@ void DOMEditRecord::clear()
     m_dataText.clear();
     m_inherited.clear();
     m_inheritedRemovedFrom.clear();
+    m_inheritedInserted.clear();
     m_madeAs.clear();
     m_givenTexts.clear();
     m_givenOfLive.clear();

@@ -177,6 +177,8 @@ private:
     QHash<qint64, NodeEdits> m_inherited;
     // The copies made of a node the user had taken something out of.
     QSet<qint64> m_inheritedRemovedFrom;
+    // The copies made of a node the user put in.
+    QSet<qint64> m_inheritedInserted;
     // The nodes the user made, as they first went in (in the scratch document).
     QHash<qint64, MadeAs> m_madeAs;
     QHash<qint64, GivenText> m_givenTexts;

@@ -505,8 +505,9 @@ TEST(DomTreeRandomEdits, MixedEditsChangeTheFileOnlyWhereMadeAndUndoingAllGivesT
     const int steps = qEnvironmentVariableIsSet("QUILLMARK_STEPS") ? qEnvironmentVariableIntValue("QUILLMARK_STEPS") : 30;
     // Seeds that failed: 9402 and 9448 moved and wrapped elements out of
     // their blanks, 9423 typed a style after an Undo, 61005 removed an
-    // element from between words (#97).
-    QList<quint32> seeds{20261208, 9402, 9423, 9448, 61005};
+    // element from between words, 120458 moved an element into a copy and
+    // 120142 wrapped texts a removal left side by side (#97).
+    QList<quint32> seeds{20261208, 9402, 9423, 9448, 61005, 120458, 120142};
     if (qEnvironmentVariableIsSet("QUILLMARK_SEED")) {
         const quint32 seed = qEnvironmentVariable("QUILLMARK_SEED").toUInt();
         seeds = {seed, seed + 1};
@@ -705,6 +706,62 @@ TEST(DomTreeRandomEdits, AStepOnNodesAPageScriptReplacedIsUndoneAndRedoneThrough
         expectShown(s_original, "undone again");
         EXPECT_TRUE(page.alerts.isEmpty()) << each.name << ": " << page.alerts.join(QLatin1Char('\n')).toStdString();
     }
+
+// A paragraph moved into a section the user had moved, both copied since by
+// a wrapper around their division, is in the file where the page has it,
+// and so it is once a wrapper made around the section copies it again (#97).
+TEST(DomTreeRandomEdits, AnElementMovedIntoACopyOfAMovedElementIsWrittenThere)
+{
+    RandomEdits page(1);
+    ASSERT_TRUE(page.loaded);
+    const auto move = [&page](const char *id, const char *into) {
+        QMimeData mime;
+        return page.tree->writeItems(page.tree->outline(), {page.rowById(id)}, &mime)
+               && page.dropOn(&mime, page.rowById(into), -1);
+    };
+    ASSERT_TRUE(move("s", "a"));
+    page.select(page.byId("a"));
+    page.target(page.byId("a"));
+    page.tree->containNode(QStringLiteral("div"));
+    page.settle();
+    ASSERT_TRUE(move("a1", "s"));
+    ASSERT_EQ(page.childIds("s"), QStringLiteral("s1,s2,a1"));
+    QString text = page.text();
+    EXPECT_EQ(shapeOf(HTMLParser::parseDocument(text)->body()), shapeOf(page.document->body())) << text.toStdString();
+
+    page.select(page.byId("s"));
+    page.target(page.byId("s"));
+    page.tree->containNode(QStringLiteral("div"));
+    page.settle();
+    text = page.text();
+    EXPECT_EQ(shapeOf(HTMLParser::parseDocument(text)->body()), shapeOf(page.document->body())) << text.toStdString();
+
+    while (page.undo.canUndo())
+        page.undoStep();
+    EXPECT_EQ(page.text(), s_original);
+}
+
+// A copy of a paragraph holding the texts a removal left side by side, and
+// something the user put in beside them, is written text by text: each of
+// them its own words, not the file's whole text (#97).
+TEST(DomTreeRandomEdits, TextsSplitByARemovalAreWrittenOnceInAWrappedParagraphEditedInside)
+{
+    RandomEdits page(1);
+    ASSERT_TRUE(page.loaded);
+    page.splitTextsByARemoval();
+    page.target(page.byId("a1"));
+    page.tree->addNode(QStringLiteral("span"));
+    page.settle();
+    page.select(page.byId("a1"));
+    page.target(page.byId("a1"));
+    page.tree->containNode(QStringLiteral("div"));
+    page.settle();
+    const QString text = page.text();
+    EXPECT_EQ(shapeOf(HTMLParser::parseDocument(text)->body()), shapeOf(page.document->body())) << text.toStdString();
+
+    while (page.undo.canUndo())
+        page.undoStep();
+    EXPECT_EQ(page.text(), s_original);
 }
 
 } // namespace DomTreeRandomEditsTest
