@@ -13,8 +13,8 @@ class QWidget;
 // A modal question (the kit's alert) over QMessageBox. Buttons keep the order
 // they were added in: the first answers FirstButtonReturn, the next
 // SecondButtonReturn and so on, and the first is the default (Return) unless
-// another is named with setDefaultButtonIndex(); a button titled
-// "Cancel" answers Escape. An alert without buttons gets "OK". Where the
+// another is named with setDefaultButtonIndex(). Escape answers the button
+// titled "Cancel", else one titled "Ignore", else the default. An alert without buttons gets "OK". Where the
 // desktop lays buttons out it follows its own convention (the default button
 // rightmost on GNOME, leftmost on KDE and Windows).
 class Alert
