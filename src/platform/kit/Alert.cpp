@@ -83,6 +83,16 @@ int Alert::runModal(QWidget *parent)
 
 void Alert::beginSheetModalForWindow(QWidget *window, std::function<void(int)> completionHandler)
 {
+    open(window, window ? Qt::WindowModal : Qt::ApplicationModal, std::move(completionHandler));
+}
+
+void Alert::showBesideWindow(QWidget *window, std::function<void(int)> completionHandler)
+{
+    open(window, Qt::NonModal, std::move(completionHandler));
+}
+
+void Alert::open(QWidget *window, Qt::WindowModality modality, std::function<void(int)> completionHandler)
+{
     if (responder()) {
         const int response = responder()(*this);
         if (completionHandler)
@@ -93,7 +103,10 @@ void Alert::beginSheetModalForWindow(QWidget *window, std::function<void(int)> c
     // be gone before the user answers.
     QMessageBox *box = makeMessageBox(window).release();
     box->setAttribute(Qt::WA_DeleteOnClose);
-    box->setWindowModality(window ? Qt::WindowModal : Qt::ApplicationModal);
+    // An alert left open never keeps the program running once its last
+    // window closed (#100).
+    box->setAttribute(Qt::WA_QuitOnClose, false);
+    box->setWindowModality(modality);
     const QStringList titles = m_buttons;
     QObject::connect(box, &QMessageBox::finished, box,
                      [box, titles, handler = std::move(completionHandler)] {
@@ -104,7 +117,11 @@ void Alert::beginSheetModalForWindow(QWidget *window, std::function<void(int)> c
                          if (handler)
                              handler(response);
                      });
-    box->open();
+    // QDialog::open() would make it window-modal.
+    if (modality == Qt::NonModal)
+        box->show();
+    else
+        box->open();
 }
 
 int Alert::runAlertPanel(const QString &title, const QString &message, const QString &defaultButton,
