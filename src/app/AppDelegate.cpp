@@ -20,6 +20,7 @@
 #include "platform/kit/Alert.h"
 #include "platform/kit/EventMonitor.h"
 #include "platform/kit/SplitView.h"
+#include "platform/web/engine/ChromiumProcess.h"
 #include "workspace/File.h"
 
 
@@ -418,6 +419,13 @@ void AppDelegate::applicationDidFinishLaunching()
     center.addObserver(this, QStringLiteral("bottomContentChanged"), nullptr,
                        [this](const Notification &) { bottomContentChanged(); });
     installKeyMonitor();
+
+    // A browser that could not be started is told over the main window, now
+    // that it is up: an alert of its own went behind it and outlived it (#100).
+    ChromiumProcess &browser = ChromiumProcess::instance();
+    if (!browser.errorString().isEmpty() && !browser.isRunning())
+        showBrowserProblem(browser.errorString());
+    connect(&browser, &ChromiumProcess::failedToStart, this, &AppDelegate::showBrowserProblem);
 }
 
 void AppDelegate::installKeyMonitor()
@@ -511,7 +519,8 @@ void AppDelegate::tellSettingsFileProblem(const QString &message)
 
 void AppDelegate::showSettingsFileProblems()
 {
-    if (m_settingsFileProblems.isEmpty() || m_settingsFileAlertShown)
+    // Once quitting, the log keeps them: no alert opens after the window closed.
+    if (m_settingsFileProblems.isEmpty() || m_settingsFileAlertShown || m_isTerminating)
         return;
     const QStringList problems = std::exchange(m_settingsFileProblems, {});
     Alert alert;
@@ -527,6 +536,17 @@ void AppDelegate::showSettingsFileProblems()
         self->m_settingsFileAlertShown = false;
         self->showSettingsFileProblems();
     });
+}
+
+void AppDelegate::showBrowserProblem(const QString &message)
+{
+    if (m_isTerminating || !m_ui.window)
+        return;
+    Alert alert;
+    alert.setAlertStyle(Alert::Style::Warning);
+    alert.setMessageText(QStringLiteral("The live preview is not available."));
+    alert.setInformativeText(message);
+    alert.beginSheetModalForWindow(m_ui.window, {});
 }
 
 bool AppDelegate::applicationShouldTerminateAfterLastWindowClosed()

@@ -96,6 +96,9 @@ public:
     // Records the pane sizes; always answers true.
     bool applicationShouldTerminateAfterLastWindowClosed();
     void applicationWillTerminate();
+    // Quits without asking, closing the windows first: a termination
+    // signal's way, and the last window's.
+    void terminate();
     // Set once the program has decided to quit.
     bool isTerminating() const { return m_isTerminating; }
     // Tells the user what became of a settings file that could not be used
@@ -304,10 +307,11 @@ private:
     void moveDivider(SplitView *splitView, double position, int dividerIndex);
     // Moves the window to the decorated frame `frame`, animated when it is shown.
     void animateFrame(QWidget *window, const QRect &frame, std::function<void()> completion = {});
-    void terminate();
     // Remembers that the user settled on quitting; answers true.
     bool confirmQuit();
     void showSettingsFileProblems();
+    // Says over the main window that the preview's browser cannot be started.
+    void showBrowserProblem(const QString &message);
 
     MainInterface m_ui;
     bool m_interfaceLoaded = false;

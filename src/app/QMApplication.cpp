@@ -3,10 +3,9 @@
 #include "AppDelegate.h"
 
 #include "platform/foundation/Log.h"
-#include "platform/kit/Alert.h"
+#include "platform/foundation/TerminationSignals.h"
 #include "platform/web/engine/ChromiumProcess.h"
 
-#include <QMessageBox>
 #include <QTimer>
 
 #ifdef __GLIBC__
@@ -31,21 +30,16 @@ QMApplication::QMApplication(int &argc, char **argv) : QApplication(prepareAppli
     Log::installMessageHandler();
     // The preview's browser starts in the background now, so that the first
     // page finds it running; the window never waits for it. Without it, one
-    // alert says what to install and the rest of the program works on.
+    // alert over the main window says what to install and the rest of the
+    // program works on.
     ChromiumProcess &browser = ChromiumProcess::instance();
-    connect(&browser, &ChromiumProcess::failedToStart, this, [](const QString &message) {
-        Alert alert;
-        alert.setAlertStyle(Alert::Style::Warning);
-        alert.setMessageText(QStringLiteral("The live preview is not available."));
-        alert.setInformativeText(message);
-        QMessageBox *box = alert.makeMessageBox(nullptr).release();
-        box->setAttribute(Qt::WA_DeleteOnClose);
-        box->open();
-    });
     browser.start();
     AppDelegate::initialize();
     m_delegate = std::make_unique<AppDelegate>();
     m_delegate->loadInterface();
+    // A termination signal quits as Quit does, ending the browser and
+    // removing its folders (#100).
+    TerminationSignals::install(this, [this](int) { m_delegate->terminate(); });
     connect(this, &QCoreApplication::aboutToQuit, this,
             [this] { m_delegate->applicationWillTerminate(); });
     // Launching finishes once the event loop runs, as the interface is then loaded.

@@ -410,6 +410,15 @@ QJsonObject ShellProbe::state() const
             answer.insert(QStringLiteral("modalInfo"), box->informativeText());
         }
     }
+    // An alert that leaves the windows their input: a question the program
+    // asks by itself.
+    for (QWidget *widget : QApplication::topLevelWidgets()) {
+        const auto *box = qobject_cast<const QMessageBox *>(widget);
+        if (box && box->isVisible() && box->windowModality() == Qt::NonModal) {
+            answer.insert(QStringLiteral("alertText"), box->text());
+            answer.insert(QStringLiteral("alertActive"), box->isActiveWindow());
+        }
+    }
     if (QToolTip::isVisible())
         answer.insert(QStringLiteral("toolTip"), QToolTip::text());
     if (const QWidget *popup = QApplication::activePopupWidget())

@@ -14,7 +14,7 @@
 #include "workspace/File.h"
 #include "workspace/ProjectUtil.h"
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <QPointer>
 #include <QThreadPool>
 
@@ -93,8 +93,13 @@ void CSSOutlineDelegate::showVendorPrefixAlert(const VendorPrefixHit &hit, const
                              .arg(file->displayName(), hit.prefix, hit.property, QString::number(hit.line), hit.prefix));
     alert.addButtonWithTitle(QStringLiteral("Open Setting"));
     alert.addButtonWithTitle(QStringLiteral("Ignore"));
-    if (alert.runModal() != Alert::FirstButtonReturn)
-        return;
-    NotificationCenter::defaultCenter().postNotificationName(
-        QStringLiteral("openProjectConfig"), this, {{QStringLiteral("root"), QVariant::fromValue(file->rootFile())}});
+    // Asked by the program as a page opens, not by the user: the window goes
+    // on taking its clicks while the question waits (#100).
+    QWidget *window = m_view && m_view->window()->isVisible() ? m_view->window() : QApplication::activeWindow();
+    alert.showBesideWindow(window, [self = QPointer<CSSOutlineDelegate>(this), file = QPointer<File>(file)](int response) {
+        if (response != Alert::FirstButtonReturn || !self || !file)
+            return;
+        NotificationCenter::defaultCenter().postNotificationName(
+            QStringLiteral("openProjectConfig"), self.data(), {{QStringLiteral("root"), QVariant::fromValue(file->rootFile())}});
+    });
 }

@@ -532,6 +532,9 @@ private:
     bool m_lateResourceLoaded = false;
     bool m_loadFailed = false;
     bool m_completed = false;
+    // The page whose sheets were last checked for prefixes the project
+    // leaves off: its loads again (reloads, late resources) ask nothing.
+    QUrl m_vendorPrefixesCheckedFor;
     // What the preview says over the page once the load under way completes.
     QString m_noticeOnceShown;
     QString m_loadStatus;

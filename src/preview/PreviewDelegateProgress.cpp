@@ -359,8 +359,13 @@ void PreviewDelegate::preinitializeDomtree()
     }
     if (m_lateResourceLoaded || m_loadFailed)
         return;
-    if (m_cssOutlineDelegate && m_webview && m_webview->webPage()->url().isLocalFile())
+    // Asked once as a page opens (#100): this runs again each time its
+    // resources are all in, and at each reload.
+    const QUrl page = m_webview ? m_webview->webPage()->url().adjusted(QUrl::RemoveFragment) : QUrl();
+    if (m_cssOutlineDelegate && page.isLocalFile() && page != m_vendorPrefixesCheckedFor) {
+        m_vendorPrefixesCheckedFor = page;
         m_cssOutlineDelegate->checkVendorPrefixSetting();
+    }
     // The keyframe timeline lists the page's animations; a page reloaded in
     // place keeps its selection there.
     if (m_animationManager) {

@@ -6,15 +6,20 @@
 #include "interfaces/FileViewControllerInterface.h"
 #include "interfaces/StyleSheetsManagerDelegateInterface.h"
 #include "platform/foundation/DelayedPerform.h"
+#include "platform/foundation/NotificationCenter.h"
 #include "platform/kit/Alert.h"
 #include "toolkit/DragPayload.h"
 
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QMenu>
+#include <QMessageBox>
 #include <QMimeData>
 #include <QPlainTextEdit>
+#include <QPointer>
+#include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
@@ -423,6 +428,46 @@ TEST_F(Clipboard, TheCheckAlertsOnceItsTextsAreScannedEvenWhenTheFileListChanges
     live.panel.setStyleFiles({});
     ASSERT_TRUE(checked.wait(5000));
     EXPECT_EQ(messages.size(), 2);
+}
+
+// The question is the program's own, asked as a page opens: the window
+// keeps its clicks while it waits, and Escape answers Ignore (#100).
+TEST_F(Clipboard, TheCheckAsksWithoutBlockingTheWindowAndEscapeIgnores)
+{
+    load(".a {\n    -moz-appearance: none;\n}\n");
+    Alert::setResponder({});
+    int settingsOpened = 0;
+    NotificationCenter::defaultCenter().addObserver(this, QStringLiteral("openProjectConfig"), nullptr,
+                                                    [&](const Notification &) { ++settingsOpened; });
+    // A modal question is closed at once (so that the test ends) and counted.
+    bool modal = false;
+    QTimer modalWatch;
+    QObject::connect(&modalWatch, &QTimer::timeout, [&] {
+        if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
+            modal = true;
+            box->done(0);
+        }
+    });
+    modalWatch.start(10);
+    QSignalSpy checked(&live.panel, &CSSOutlineDelegate::vendorPrefixChecked);
+    live.panel.setStyleFiles({file});
+    live.panel.checkVendorPrefixSetting();
+    ASSERT_TRUE(checked.wait(5000));
+    modalWatch.stop();
+    EXPECT_FALSE(modal);
+    QMessageBox *question = nullptr;
+    for (QWidget *widget : QApplication::topLevelWidgets()) {
+        auto *box = qobject_cast<QMessageBox *>(widget);
+        if (box && box->isVisible() && box->text().contains(QStringLiteral("-moz-appearance")))
+            question = box;
+    }
+    ASSERT_NE(question, nullptr);
+    const QPointer<QMessageBox> shown(question);
+    QTest::keyClick(question->focusWidget() ? question->focusWidget() : question, Qt::Key_Escape);
+    EXPECT_TRUE(!shown || !shown->isVisible());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(settingsOpened, 0);
+    NotificationCenter::defaultCenter().removeObserver(this);
 }
 
 TEST(RulesComboBox, OffersTheNamesThatBeginWithTheTextWhateverTheCase)

@@ -188,4 +188,24 @@ TEST_F(LaunchProblems, ABrowserThatCannotBeRunIsSaidToBeSoWithItsPath)
         << session.state()[QStringLiteral("modalInfo")].toString().toStdString();
 }
 
+// A browser that cannot be run is told over the main window, where the
+// keyboard is: Return answers it. Quitting then ends the program, and no
+// alert is left behind the closed window (#100).
+TEST_F(LaunchProblems, ABrowserThatCannotBeRunIsToldOverTheWindowAndQuittingEndsTheProgram)
+{
+    ASSERT_NO_FATAL_FAILURE(runOnce());
+    session.setEnvironment(QStringLiteral("QUILLMARK_CHROMIUM"), QStringLiteral("/nonexistent/chromium"));
+    ASSERT_TRUE(session.launch(Session::Launch::Asking)) << session.logTail().toStdString();
+    const auto told = [](const QJsonObject &state) {
+        return state[QStringLiteral("modalText")] == QStringLiteral("The live preview is not available.");
+    };
+    EXPECT_TRUE(session.waitFor([&](const QJsonObject &state) {
+        return told(state) && state[QStringLiteral("modalActive")].toBool();
+    })) << QJsonDocument(session.state()).toJson().toStdString();
+    session.key(QStringLiteral("Return"));
+    EXPECT_TRUE(session.waitFor([&](const QJsonObject &state) { return !told(state); }))
+        << QJsonDocument(session.state()).toJson().toStdString();
+    EXPECT_TRUE(session.quit()) << QJsonDocument(session.state()).toJson().toStdString();
+}
+
 } // namespace LaunchProblemsTest

@@ -59,10 +59,15 @@ static std::unique_ptr<QSettings> openSettings(const QString &path)
         SettingsFile::leaveAlone(path, what, contents.reason, instead);
         return nullptr;
     }
-    auto settings = std::make_unique<QSettings>(path, plistFormat());
-    if (settings->status() == QSettings::FormatError) {
+    // The program never writes an empty file: one is as damaged as any
+    // other, though QSettings reads it as no settings at all (#100).
+    const bool empty = contents.state == SettingsFile::Contents::State::Read && contents.bytes.trimmed().isEmpty();
+    auto settings = empty ? nullptr : std::make_unique<QSettings>(path, plistFormat());
+    if (!settings || settings->status() == QSettings::FormatError) {
         settings.reset();
-        SettingsFile::setAside(path, what, QStringLiteral("it is no property list of settings"), instead);
+        SettingsFile::setAside(path, what,
+                               empty ? QStringLiteral("it is empty") : QStringLiteral("it is no property list of settings"),
+                               instead);
         if (SettingsFile::isLeftAlone(path))
             return nullptr;
         settings = std::make_unique<QSettings>(path, plistFormat());

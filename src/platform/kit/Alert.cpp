@@ -34,21 +34,24 @@ std::unique_ptr<QMessageBox> Alert::makeMessageBox(QWidget *parent) const
     case Style::Critical: box->setIcon(QMessageBox::Critical); break;
     }
     const QStringList titles = m_buttons.isEmpty() ? QStringList{QStringLiteral("OK")} : m_buttons;
-    QPushButton *escape = nullptr;
+    const int defaultIndex = m_defaultButton >= 0 && m_defaultButton < titles.size() ? m_defaultButton : 0;
+    // Escape answers Cancel, else the button that declines ("Ignore"), else
+    // the default, which the program makes the one that keeps the user's
+    // work: every alert closes with Escape (#100).
+    int escapeIndex = int(titles.indexOf(QStringLiteral("Cancel")));
+    if (escapeIndex < 0)
+        escapeIndex = int(titles.indexOf(QStringLiteral("Ignore")));
+    if (escapeIndex < 0)
+        escapeIndex = defaultIndex;
     for (int i = 0; i < titles.size(); ++i) {
-        const bool cancel = titles[i] == QLatin1String("Cancel");
-        QPushButton *button = box->addButton(titles[i], cancel ? QMessageBox::RejectRole
-                                                               : QMessageBox::AcceptRole);
+        QPushButton *button = box->addButton(titles[i], i == escapeIndex && i != defaultIndex ? QMessageBox::RejectRole
+                                                                                               : QMessageBox::AcceptRole);
         button->setObjectName(QStringLiteral("alertButton%1").arg(i));
-        if (i == m_defaultButton || (i == 0 && (m_defaultButton < 0 || m_defaultButton >= titles.size())))
+        if (i == defaultIndex)
             box->setDefaultButton(button);
-        if (cancel && !escape)
-            escape = button;
+        if (i == escapeIndex)
+            box->setEscapeButton(button);
     }
-    if (escape)
-        box->setEscapeButton(escape);
-    else if (titles.size() == 1)
-        box->setEscapeButton(box->defaultButton());
     if (m_showsSuppressionButton)
         box->setCheckBox(new QCheckBox(QStringLiteral("Do not show this message again")));
     return box;
@@ -80,6 +83,16 @@ int Alert::runModal(QWidget *parent)
 
 void Alert::beginSheetModalForWindow(QWidget *window, std::function<void(int)> completionHandler)
 {
+    open(window, window ? Qt::WindowModal : Qt::ApplicationModal, std::move(completionHandler));
+}
+
+void Alert::showBesideWindow(QWidget *window, std::function<void(int)> completionHandler)
+{
+    open(window, Qt::NonModal, std::move(completionHandler));
+}
+
+void Alert::open(QWidget *window, Qt::WindowModality modality, std::function<void(int)> completionHandler)
+{
     if (responder()) {
         const int response = responder()(*this);
         if (completionHandler)
@@ -90,7 +103,10 @@ void Alert::beginSheetModalForWindow(QWidget *window, std::function<void(int)> c
     // be gone before the user answers.
     QMessageBox *box = makeMessageBox(window).release();
     box->setAttribute(Qt::WA_DeleteOnClose);
-    box->setWindowModality(window ? Qt::WindowModal : Qt::ApplicationModal);
+    // An alert left open never keeps the program running once its last
+    // window closed (#100).
+    box->setAttribute(Qt::WA_QuitOnClose, false);
+    box->setWindowModality(modality);
     const QStringList titles = m_buttons;
     QObject::connect(box, &QMessageBox::finished, box,
                      [box, titles, handler = std::move(completionHandler)] {
@@ -101,7 +117,11 @@ void Alert::beginSheetModalForWindow(QWidget *window, std::function<void(int)> c
                          if (handler)
                              handler(response);
                      });
-    box->open();
+    // QDialog::open() would make it window-modal.
+    if (modality == Qt::NonModal)
+        box->show();
+    else
+        box->open();
 }
 
 int Alert::runAlertPanel(const QString &title, const QString &message, const QString &defaultButton,

@@ -13,8 +13,8 @@ class QWidget;
 // A modal question (the kit's alert) over QMessageBox. Buttons keep the order
 // they were added in: the first answers FirstButtonReturn, the next
 // SecondButtonReturn and so on, and the first is the default (Return) unless
-// another is named with setDefaultButtonIndex(); a button titled
-// "Cancel" answers Escape. An alert without buttons gets "OK". Where the
+// another is named with setDefaultButtonIndex(). Escape answers the button
+// titled "Cancel", else one titled "Ignore", else the default. An alert without buttons gets "OK". Where the
 // desktop lays buttons out it follows its own convention (the default button
 // rightmost on GNOME, leftmost on KDE and Windows).
 class Alert
@@ -60,6 +60,9 @@ public:
     int runModal(QWidget *parent = nullptr);
     // Shows the alert modal to one window only; the handler gets the response.
     void beginSheetModalForWindow(QWidget *window, std::function<void(int response)> completionHandler);
+    // Shows the alert over the window without blocking it: a question the
+    // program asks by itself leaves the window's clicks and keys to it.
+    void showBesideWindow(QWidget *window, std::function<void(int response)> completionHandler);
 
     // The message box the alert shows, built from the current settings.
     std::unique_ptr<QMessageBox> makeMessageBox(QWidget *parent) const;
@@ -83,6 +86,7 @@ public:
     static void setResponder(std::function<int(Alert &)> responder);
 
 private:
+    void open(QWidget *window, Qt::WindowModality modality, std::function<void(int response)> completionHandler);
     int responseForButton(const QMessageBox &box, const QAbstractButton *clicked) const;
 
     QString m_messageText;

@@ -59,24 +59,38 @@ TEST(UserDefaults, ValuesKeepTheirKindsAcrossInstances)
     EXPECT_EQ(again.arrayForKey("expandedFilePaths").size(), 2);
 }
 
+// An empty file is damaged like any other: the program never writes one (#100).
 TEST(UserDefaults, ADamagedFileIsKeptAsideAndTheUserToldOnce)
 {
-    SettingsFileMessages messages;
-    QTemporaryDir dir;
-    const QString path = dir.filePath("defaults.plist");
-    ASSERT_TRUE(TestUtil::writeFile(path, "this is not a property list"));
+    const struct
     {
-        UserDefaults defaults(path);
-        defaults.setBool(true, "x");
-        defaults.synchronize();
+        const char *name;
+        QByteArray bytes;
+    } damaged[] = {
+        {"no property list", "this is not a property list"},
+        {"empty", ""},
+        {"blank lines only", "\n \n"},
+    };
+    for (const auto &row : damaged) {
+        SCOPED_TRACE(row.name);
+        SettingsFileMessages messages;
+        QTemporaryDir dir;
+        const QString path = dir.filePath("defaults.plist");
+        ASSERT_TRUE(TestUtil::writeFile(path, row.bytes));
+        {
+            UserDefaults defaults(path);
+            defaults.setBool(true, "x");
+            defaults.synchronize();
+        }
+        ASSERT_TRUE(QFile::exists(path + ".bak"));
+        EXPECT_EQ(TestUtil::readFile(path + ".bak"), row.bytes);
+        EXPECT_TRUE(UserDefaults(path).boolForKey("x"));
+        const QStringList told = messages.told();
+        ASSERT_EQ(told.size(), 1) << told.join('\n').toStdString();
+        EXPECT_TRUE(told[0].contains(path + " is damaged")) << told[0].toStdString();
+        EXPECT_TRUE(told[0].contains("kept as " + path + ".bak;")) << told[0].toStdString();
+        EXPECT_TRUE(told[0].contains("default settings")) << told[0].toStdString();
     }
-    EXPECT_EQ(TestUtil::readFile(path + ".bak"), QByteArray("this is not a property list"));
-    EXPECT_TRUE(UserDefaults(path).boolForKey("x"));
-    const QStringList told = messages.told();
-    ASSERT_EQ(told.size(), 1) << told.join('\n').toStdString();
-    EXPECT_TRUE(told[0].contains(path + " is damaged")) << told[0].toStdString();
-    EXPECT_TRUE(told[0].contains("kept as " + path + ".bak;")) << told[0].toStdString();
-    EXPECT_TRUE(told[0].contains("default settings")) << told[0].toStdString();
 }
 
 // A file that cannot be read is not damaged: it is the user's (#80).

@@ -68,6 +68,61 @@ TEST(Alert, ADefaultButtonNamedByItsPlaceKeepsTheOrderOfTheButtons)
     EXPECT_EQ(alert.runModal(), Alert::SecondButtonReturn);
 }
 
+// Every alert closes with Escape, as its Cancel or its least harmful button,
+// and Return answers its default; modal or shown over a window (#100).
+TEST(Alert, EscapeAnswersTheLeastHarmfulButtonAndReturnTheDefault)
+{
+    const struct
+    {
+        const char *name;
+        QStringList buttons;
+        int defaultIndex;
+        int escapeAnswer;
+    } rows[] = {
+        {"a question without Cancel", {"Open Setting", "Ignore"}, 0, Alert::SecondButtonReturn},
+        {"a question whose default keeps the work", {"Keep My Changes", "Save Again", "Discard"}, 0,
+         Alert::FirstButtonReturn},
+        {"a named Cancel", {"Quit", "Save And Quit", "Cancel"}, 1, Alert::ThirdButtonReturn},
+        {"one button", {"OK"}, 0, Alert::FirstButtonReturn},
+    };
+    // A key the alert ignores leaves it open: it is then closed by hand,
+    // so that the test goes on, and answers 0.
+    const auto press = [](QWidget *box, Qt::Key key) {
+        QTest::keyClick(box->focusWidget() ? box->focusWidget() : box, key);
+        if (box->isVisible()) {
+            ADD_FAILURE() << "the alert is still open after the key " << int(key);
+            static_cast<QMessageBox *>(box)->done(0);
+        }
+    };
+    const auto pressLater = [press](Qt::Key key) {
+        QTimer::singleShot(0, [press, key] {
+            QWidget *box = QApplication::activeModalWidget();
+            ASSERT_NE(box, nullptr);
+            press(box, key);
+        });
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        Alert alert;
+        for (const QString &title : row.buttons)
+            alert.addButtonWithTitle(title);
+        alert.setDefaultButtonIndex(row.defaultIndex);
+        pressLater(Qt::Key_Escape);
+        EXPECT_EQ(alert.runModal(), row.escapeAnswer);
+        pressLater(Qt::Key_Return);
+        EXPECT_EQ(alert.runModal(), Alert::FirstButtonReturn + row.defaultIndex);
+
+        QWidget window;
+        window.show();
+        int sheetAnswer = 0;
+        alert.beginSheetModalForWindow(&window, [&](int response) { sheetAnswer = response; });
+        QWidget *box = QApplication::activeModalWidget();
+        ASSERT_NE(box, nullptr);
+        press(box, Qt::Key_Escape);
+        EXPECT_EQ(sheetAnswer, row.escapeAnswer);
+    }
+}
+
 TEST(Alert, WithoutButtonsShowsOKAndSkipsEmptyTitles)
 {
     Alert alert;
