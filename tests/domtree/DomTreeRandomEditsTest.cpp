@@ -706,6 +706,7 @@ TEST(DomTreeRandomEdits, AStepOnNodesAPageScriptReplacedIsUndoneAndRedoneThrough
         expectShown(s_original, "undone again");
         EXPECT_TRUE(page.alerts.isEmpty()) << each.name << ": " << page.alerts.join(QLatin1Char('\n')).toStdString();
     }
+}
 
 // A paragraph moved into a section the user had moved, both copied since by
 // a wrapper around their division, is in the file where the page has it,
