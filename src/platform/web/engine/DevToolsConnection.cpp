@@ -571,13 +571,11 @@ void DevToolsConnection::dispatch(const Incoming &incoming)
     const QString method = message.value(QStringLiteral("method")).toString();
     const QJsonObject params = message.value(QStringLiteral("params")).toObject();
     Q_EMIT eventReceived(sessionId, method, params, incoming.bulk);
-    // The browser never answers what was sent to a session that went, nor
-    // to a renderer that died: whoever waits hears it now, after those the
-    // event tells (#98).
+    // The browser never answers what was sent to a session that went (a
+    // crashed renderer's commands it answers itself): whoever waits hears it
+    // now, after those the event tells (#98).
     if (method == QLatin1String("Target.detachedFromTarget"))
         endCommandsOf(params.value(QStringLiteral("sessionId")).toString());
-    else if (method == QLatin1String("Inspector.targetCrashed"))
-        endCommandsOf(sessionId);
 }
 
 void DevToolsConnection::endCommandsOf(const QString &sessionId)

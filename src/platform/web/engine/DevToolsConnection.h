@@ -60,8 +60,7 @@ public:
 
     // Sends a command; done (if any) runs with the answer, or with an error
     // once the connection closes or, for a command to a session, once that
-    // session detaches or its renderer crashes, unless receiver (when given)
-    // is gone by then.
+    // session detaches, unless receiver (when given) is gone by then.
     void send(const QString &method, const QJsonObject &params = {}, const QString &sessionId = {},
               Callback done = {}, const QObject *receiver = nullptr);
     // send(), with the answer's long string result field key kept out of the
