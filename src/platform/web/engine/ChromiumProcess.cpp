@@ -95,6 +95,18 @@ qint64 processorTicksOfGroup(qint64 group)
     return ticks;
 }
 
+// Whether the process is stopped (by a signal or a debugger): it runs
+// nothing, answers nothing, until it is let go.
+bool isStopped(qint64 pid)
+{
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (pid <= 0 || !stat.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray text = stat.readAll();
+    const qsizetype state = text.lastIndexOf(')') + 2;
+    return state > 1 && state < text.size() && (text.at(state) == 'T' || text.at(state) == 't');
+}
+
 QStringList browserArguments(const QString &profile)
 {
     QStringList arguments = {
@@ -339,6 +351,8 @@ bool ChromiumProcess::launch()
     m_silentSince = -1;
     m_neverAnswered = false;
     m_ticksSeen = -1;
+    m_stoppedLooks = 0;
+    m_endedStopped = false;
     askIfAnswering();
     m_answerCheck->start();
     QM_INFO(QStringLiteral("started the preview's browser %1 (process %2)").arg(program).arg(pid));
@@ -401,6 +415,9 @@ void ChromiumProcess::browserClosed()
         QM_ERROR(QStringLiteral("the preview's browser said nothing at all in the %1 s after its start; it was ended "
                                 "and is started again, and every preview reloads")
                      .arg(kSilenceMs / 1000));
+    } else if (silent && std::exchange(m_endedStopped, false)) {
+        QM_ERROR(QStringLiteral("the preview's browser was stopped and did not answer; it was ended and is started "
+                                "again, and every preview reloads"));
     } else if (silent) {
         QM_ERROR(QStringLiteral("the preview's browser did not answer for %1 s; it was ended and is started again, "
                                 "and every preview reloads")
@@ -421,6 +438,15 @@ void ChromiumProcess::askIfAnswering()
     DevToolsConnection *connection = m_connection;
     if (!connection || !connection->isOpen() || m_silentSince >= 0)
         return;
+    // A stopped browser says so itself, through the kernel: no silence is
+    // waited out for it (#98). A stop of a moment (a debugger looking in)
+    // passes: only one seen at kStoppedLooks looks in a row ends it.
+    m_stoppedLooks = isStopped(m_pid) ? m_stoppedLooks + 1 : 0;
+    if (m_stoppedLooks >= kStoppedLooks) {
+        m_endedStopped = true;
+        endSilentBrowser();
+        return;
+    }
     if (!m_questionAsked.isValid()) {
         const int question = ++m_questions;
         m_questionAsked.start();
@@ -458,7 +484,8 @@ void ChromiumProcess::askIfAnswering()
 void ChromiumProcess::endSilentBrowser()
 {
     // The question the browser never answered was asked this long after its start.
-    m_silentSince = std::max<qint64>(0, m_sinceLaunch.elapsed() - m_questionAsked.elapsed());
+    m_silentSince = std::max<qint64>(
+        0, m_sinceLaunch.elapsed() - (m_questionAsked.isValid() ? m_questionAsked.elapsed() : 0));
     m_neverAnswered = m_connection && !m_connection->hasBrowserWritten();
     m_answerCheck->stop();
     // A stopped browser cannot close its end of the pipe: it is killed, with

@@ -22,9 +22,10 @@ class DevToolsConnection;
 // When the browser dies, one ERROR line says so, a new one is started and
 // restarted() tells the views to open their pages again. The browser is asked
 // a question of its own every second: one that says nothing at all for
-// kSilenceMs while a question waits (stopped, or hung) is ended and replaced
-// the same way; one that has not spoken since its start but works is still
-// starting, for up to kStartMs. A browser that dies (or falls silent) right after each of
+// kSilenceMs while a question waits (hung), or is seen stopped at
+// kStoppedLooks looks in a row, is ended and replaced the same way; one that
+// has not spoken since its start but works is still starting, for up to
+// kStartMs. A browser that dies (or falls silent) right after each of
 // its last starts is not started again by itself (restartsStopped()): the
 // next start() asked for, when the user opens or reloads a page, starts it
 // and tells the views the same.
@@ -73,6 +74,11 @@ public:
     // processor since the last question, is still starting, up to this
     // long: two cores shared with other work take longer than kSilenceMs.
     static constexpr int kStartMs = 60000;
+    // A browser seen stopped (SIGSTOP, a debugger) at this many looks in a
+    // row, kAskEveryMs apart, is ended at once, without waiting out its
+    // silence: a stop of two seconds is no debugger's glance, and nothing
+    // else tells it sooner (a stopped process sends no event).
+    static constexpr int kStoppedLooks = 3;
 
     // Why the running browser was started: the one before it crashed, fell
     // silent, or never said anything at all after its start.
@@ -119,4 +125,6 @@ private:
     qint64 m_silentSince = -1;       // ms after its start: when the browser ended for silence asked last
     bool m_neverAnswered = false;    // the browser ended for silence had said nothing at all
     qint64 m_ticksSeen = -1;         // the processor time of the browser's processes at the last question
+    int m_stoppedLooks = 0;          // the looks in a row that saw the browser stopped
+    bool m_endedStopped = false;     // the browser ended for silence was stopped
 };

@@ -22,6 +22,7 @@ Q_LOGGING_CATEGORY(lcDevTools, "quillmark.web.devtools", QtWarningMsg)
 namespace {
 
 const QString s_gone = QStringLiteral("the browser is gone");
+const QString s_pageGone = QStringLiteral("the page is gone");
 
 void setNonBlocking(int fd)
 {
@@ -222,6 +223,7 @@ void DevToolsConnection::close()
     QTimer::singleShot(0, this, [this] {
         const auto callbacks = std::exchange(m_callbacks, {});
         m_bulkReplies.clear();
+        m_sessionOfCommand.clear();
         for (const Callback &callback : callbacks) {
             if (callback)
                 callback({{}, s_gone, {}});
@@ -252,8 +254,11 @@ void DevToolsConnection::send(const QString &method, const QJsonObject &params, 
         message.insert(QStringLiteral("params"), params);
     if (!sessionId.isEmpty())
         message.insert(QStringLiteral("sessionId"), sessionId);
-    if (done)
+    if (done) {
         m_callbacks.insert(id, std::move(done));
+        if (!sessionId.isEmpty())
+            m_sessionOfCommand.insert(id, sessionId);
+    }
     qCDebug(lcDevTools).noquote() << "->" << id << method << sessionId;
     m_writeBuffer += QJsonDocument(message).toJson(QJsonDocument::Compact);
     m_writeBuffer += '\0';
@@ -302,6 +307,7 @@ std::optional<QJsonObject> DevToolsConnection::sendAndWait(const QString &method
     if (!reply) {
         // A late answer finds no one waiting.
         m_callbacks.remove(id);
+        m_sessionOfCommand.remove(id);
         qCWarning(lcDevTools) << method << "got no answer within" << timeoutMs << "ms";
     }
     // What came meanwhile runs in a later turn, in order.
@@ -549,6 +555,7 @@ void DevToolsConnection::dispatch(const Incoming &incoming)
     if (!id.isUndefined()) {
         const Callback callback = m_callbacks.take(id.toInt());
         m_bulkReplies.remove(id.toInt());
+        m_sessionOfCommand.remove(id.toInt());
         qCDebug(lcDevTools) << "<-" << id.toInt() << (callback ? "answered" : "unawaited");
         const QJsonObject error = message.value(QStringLiteral("error")).toObject();
         if (!error.isEmpty())
@@ -560,7 +567,32 @@ void DevToolsConnection::dispatch(const Incoming &incoming)
         }
         return;
     }
-    Q_EMIT eventReceived(message.value(QStringLiteral("sessionId")).toString(),
-                         message.value(QStringLiteral("method")).toString(),
-                         message.value(QStringLiteral("params")).toObject(), incoming.bulk);
+    const QString sessionId = message.value(QStringLiteral("sessionId")).toString();
+    const QString method = message.value(QStringLiteral("method")).toString();
+    const QJsonObject params = message.value(QStringLiteral("params")).toObject();
+    Q_EMIT eventReceived(sessionId, method, params, incoming.bulk);
+    // The browser never answers what was sent to a session that went (a
+    // crashed renderer's commands it answers itself): whoever waits hears it
+    // now, after those the event tells (#98).
+    if (method == QLatin1String("Target.detachedFromTarget"))
+        endCommandsOf(params.value(QStringLiteral("sessionId")).toString());
+}
+
+void DevToolsConnection::endCommandsOf(const QString &sessionId)
+{
+    if (sessionId.isEmpty())
+        return;
+    QList<Callback> ended;
+    for (auto it = m_sessionOfCommand.begin(); it != m_sessionOfCommand.end();) {
+        if (it.value() != sessionId) {
+            ++it;
+            continue;
+        }
+        if (Callback callback = m_callbacks.take(it.key()))
+            ended.append(std::move(callback));
+        m_bulkReplies.remove(it.key());
+        it = m_sessionOfCommand.erase(it);
+    }
+    for (const Callback &callback : std::as_const(ended))
+        callback({{}, s_pageGone, {}});
 }

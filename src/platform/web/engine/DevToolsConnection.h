@@ -59,7 +59,8 @@ public:
     bool isOpen() const { return m_open; }
 
     // Sends a command; done (if any) runs with the answer, or with an error
-    // once the connection closes, unless receiver (when given) is gone by then.
+    // once the connection closes or, for a command to a session, once that
+    // session detaches, unless receiver (when given) is gone by then.
     void send(const QString &method, const QJsonObject &params = {}, const QString &sessionId = {},
               Callback done = {}, const QObject *receiver = nullptr);
     // send(), with the answer's long string result field key kept out of the
@@ -117,6 +118,7 @@ private:
     void scheduleDelivery();
     void deliver();
     void dispatch(const Incoming &incoming);
+    void endCommandsOf(const QString &sessionId);
     void close();
 
     int m_writeFd;
@@ -137,6 +139,7 @@ private:
     int m_waiting = 0;
     int m_nextId = 1;
     QHash<int, Callback> m_callbacks;
+    QHash<int, QString> m_sessionOfCommand; // command id -> session, of those awaited
     QElapsedTimer m_lastRead; // since the browser last wrote
     bool m_browserWrote = false;
 };

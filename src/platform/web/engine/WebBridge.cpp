@@ -37,6 +37,7 @@ QString readText(const QString &path)
 
 } // namespace
 
+using WebBridgePrivate::contextKey;
 using WebBridgePrivate::idOf;
 
 QString WebBridge::scriptSource()
@@ -585,8 +586,15 @@ void WebBridge::ask(WebFrameMirror &frame, QJsonObject questions, std::function<
     questions.insert(QStringLiteral("id"), double(m_nextQuestion++));
     questions.insert(QStringLiteral("token"), frame.m_token);
     ++m_roundTrips;
-    sendToFrame(frame.frameId(), questions, [answer](const QJsonObject &result, const QString &error) {
-        answer(answerOf(result, error).value_or(QJsonObject()));
+    const auto waiting = std::make_shared<std::function<void(const QJsonObject &)>>(std::move(answer));
+    if (const Context *context = contextOfFrame(frame.frameId())) {
+        QList<Answer> &answers = m_answersWaiting[contextKey(context->session, context->id)];
+        answers.removeIf([](const Answer &answered) { return !*answered; });
+        answers.append(waiting);
+    }
+    sendToFrame(frame.frameId(), questions, [waiting](const QJsonObject &result, const QString &error) {
+        if (const auto run = std::exchange(*waiting, {}))
+            run(answerOf(result, error).value_or(QJsonObject()));
     });
 }
 

@@ -82,7 +82,10 @@ public:
     bool hasPendingCommands() const;
 
     // One round trip: answer is called with the reply (an empty object when
-    // the page is gone or could not answer).
+    // the page is gone or could not answer). A question whose document dies
+    // before it answers (its context destroyed: the renderer crashed, the
+    // target detached, the browser ended) is answered empty at once, in a
+    // later turn, whatever the browser does with it.
     void ask(WebFrameMirror &frame, QJsonObject questions, std::function<void(const QJsonObject &)> answer);
     // The last resort: the same, blocking on the browser's pipe; the page's
     // other messages wait until it returns. nullopt after timeoutMs.
@@ -226,6 +229,10 @@ private:
     QHash<qint64, QList<qint64>> m_released;           // frame -> node ids the mirror let go
 
     qint64 m_nextQuestion = 1;
+    // The answers waiting for questions on their way, by "session/id" of
+    // the context asked; one that has run is empty.
+    using Answer = std::shared_ptr<std::function<void(const QJsonObject &)>>;
+    QHash<QString, QList<Answer>> m_answersWaiting;
     int m_roundTrips = 0;
     int m_blockingCalls = 0;
     // The parts of a long text that came ahead of their message, by frame.

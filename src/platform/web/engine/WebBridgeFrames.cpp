@@ -2,6 +2,7 @@
 // the bridge script serves which frame.
 
 #include "WebBridge.h"
+#include "WebBridge_p.h"
 
 #include "DevToolsConnection.h"
 #include "WebEngineCache.h"
@@ -10,15 +11,9 @@
 #include "platform/web/dom/DOMLog.h"
 
 #include <QJsonDocument>
+#include <QTimer>
 
-namespace {
-
-QString contextKey(const QString &session, int contextId)
-{
-    return session + QLatin1Char('/') + QString::number(contextId);
-}
-
-} // namespace
+using WebBridgePrivate::contextKey;
 
 std::optional<WebBridge::Target> WebBridge::targetOf(qint64 frameId) const
 {
@@ -85,6 +80,15 @@ void WebBridge::contextDestroyed(const QString &session, int contextId)
         return;
     const Context context = it.value();
     m_contexts.erase(it);
+    // What was asked of the document that died gets no answer (#98).
+    if (const QList<Answer> answers = m_answersWaiting.take(key); !answers.isEmpty()) {
+        QTimer::singleShot(0, this, [answers] {
+            for (const Answer &answer : answers) {
+                if (const auto run = std::exchange(*answer, {}))
+                    run({});
+            }
+        });
+    }
     m_contextOfFrame.remove(context.frameId);
     // A text whose last part never comes is dropped with its context.
     m_textParts.remove(context.frameId);

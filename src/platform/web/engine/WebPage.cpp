@@ -757,6 +757,12 @@ void WebPage::handleEvent(const QString &sessionId, const QString &method, const
                                       qint64(params.value(QStringLiteral("receivedBytes")).toDouble()));
         return;
     }
+    if (sessionId.isEmpty() && method == QLatin1String("Target.detachedFromTarget") && !m_session.isEmpty()
+        && params.value(QStringLiteral("sessionId")).toString() == m_session) {
+        // The page's own session went: what was asked of its documents ends now (#98).
+        m_bridge->sessionDetached(m_session);
+        return;
+    }
     const bool main = sessionId == m_session && !m_session.isEmpty();
     if (!main && !m_childSessions.contains(sessionId)) {
         // A worker's script, asked for by the page, ends in the worker's session.

@@ -9,6 +9,7 @@
 #include "platform/web/engine/WebBlockingCall.h"
 #include "platform/web/engine/WebBridge.h"
 #include "platform/web/engine/WebDownloads.h"
+#include "platform/web/engine/WebEngineCache.h"
 #include "platform/web/engine/WebFrameMirror.h"
 #include "platform/web/engine/WebView.h"
 
@@ -18,6 +19,7 @@
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QPointer>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QThread>
@@ -47,6 +49,24 @@ int runningInGroup(qint64 group)
             ++running;
     }
     return running;
+}
+
+// The renderers of the running browser (its process group).
+QList<pid_t> renderersOfBrowser()
+{
+    const qint64 browser = ChromiumProcess::instance().processId();
+    QList<pid_t> found;
+    for (const QString &entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile stat(QStringLiteral("/proc/%1/stat").arg(entry));
+        QFile command(QStringLiteral("/proc/%1/cmdline").arg(entry));
+        if (!stat.open(QIODevice::ReadOnly) || !command.open(QIODevice::ReadOnly))
+            continue;
+        const QByteArray text = stat.readAll();
+        const QList<QByteArray> fields = text.mid(text.lastIndexOf(')') + 2).split(' ');
+        if (fields.size() > 2 && fields.at(2).toLongLong() == browser && command.readAll().contains("--type=renderer"))
+            found.append(pid_t(entry.toInt()));
+    }
+    return found;
 }
 
 } // namespace
@@ -107,6 +127,38 @@ TEST(DevToolsConnection, QuestionToAPageThatNeverAnswersEndsAfterItsTimeOut)
     EXPECT_TRUE(fixture.mainFrame().document()->getComputedStyle(p, QString()).isEmpty());
     EXPECT_TRUE(log.text().contains(QLatin1String("did not answer")));
     view.webPage()->send(QStringLiteral("Runtime.terminateExecution"));
+}
+
+// A question on its way to a document whose target goes (its session
+// detached while its renderer is held up) ends when the bridge's context
+// goes with it, not at the question's time-out (#98).
+TEST(WebBridge, AQuestionToADocumentThatGoesEndsWithIt)
+{
+    WebView view;
+    view.resize(400, 300);
+    WebTestFixture fixture(view);
+    fixture.writeFile(QStringLiteral("index.html"), "<!DOCTYPE html><p id='asked'>asked</p>");
+    ASSERT_TRUE(fixture.loadPage(QStringLiteral("index.html")));
+    WebFrameMirror &frame = fixture.mainFrame();
+    DOMElement *asked = frame.document()->getElementById(QStringLiteral("asked"));
+    ASSERT_TRUE(asked);
+    const QList<pid_t> held = renderersOfBrowser();
+    ASSERT_FALSE(held.isEmpty());
+    for (const pid_t pid : held)
+        ::kill(pid, SIGSTOP);
+    bool ended = false;
+    bool contextGone = false;
+    frame.engine()->prefetchElement(*asked, {}, {}, [&] {
+        ended = true;
+        contextGone = !view.bridge().targetOf(frame.frameId());
+    });
+    view.webPage()->connection()->send(QStringLiteral("Target.detachFromTarget"),
+                                       {{QStringLiteral("sessionId"), view.webPage()->sessionId()}});
+    const bool endedInTime = TestUtil::waitUntil([&] { return ended; }, WebEngineCache::kAnswerTimeoutMs / 2);
+    for (const pid_t pid : held)
+        ::kill(pid, SIGCONT);
+    ASSERT_TRUE(endedInTime);
+    EXPECT_TRUE(contextGone);
 }
 
 // The browser killed in the middle of a session: one ERROR line, a new
@@ -304,10 +356,11 @@ TEST_F(ChromiumProcessAlone, BrowserDiesWithTheProgramAfterACrash)
     EXPECT_TRUE(TestUtil::waitUntil([&] { return runningInGroup(pid) == 0; }, 10000));
 }
 
-// A browser that stops answering (stopped, as a hung one is still) is ended
-// and replaced within the silence limit, with the page and its mirror back,
-// and no word that the page does not respond; its death counts towards the
-// quick deaths from when it fell silent.
+// A stopped browser is ended and replaced as soon as it is seen stopped for
+// a while, well within the silence limit, with the page and its mirror back
+// and no word that the page does not respond; a question of the program on
+// its way ends with it. Its death counts towards the quick deaths from when
+// it fell silent.
 TEST_F(ChromiumProcessAlone, AStoppedBrowserIsReplacedAndCountsAsAQuickDeath)
 {
     EXPECT_EXIT(
@@ -336,17 +389,31 @@ TEST_F(ChromiumProcessAlone, AStoppedBrowserIsReplacedAndCountsAsAQuickDeath)
             // take longer than a quick death.
             const bool silentQuickly =
                 !wasRunning && sinceStart.elapsed() + ChromiumProcess::kAskEveryMs < ChromiumProcess::kQuickDeathMs;
+            // A question of the program on its way to the stopped browser
+            // ends when the browser is ended, not at its own time-out (#98).
+            DOMElement *asked = fixture.mainFrame().document()->getElementById(QStringLiteral("back"));
+            const QPointer<DevToolsConnection> stoppedConnection = browser.connection();
+            bool answeredAtTheEnd = false;
+            bool prefetched = false;
             ::kill(pid_t(first), SIGSTOP);
+            fixture.mainFrame().engine()->prefetchElement(*asked, {}, {}, [&] {
+                prefetched = true;
+                answeredAtTheEnd = !stoppedConnection || !stoppedConnection->isOpen();
+            });
             QElapsedTimer timer;
             timer.start();
-            if (!TestUtil::waitUntil([&] { return restarts == 1; }, ChromiumProcess::kSilenceMs + 15000))
+            if (!TestUtil::waitUntil([&] { return restarts == 1 && prefetched; }, ChromiumProcess::kSilenceMs + 15000))
                 std::exit(3);
-            if (timer.elapsed() < ChromiumProcess::kSilenceMs - ChromiumProcess::kAskEveryMs
+            // Told by the kernel, not by a silence waited out.
+            if (timer.elapsed() < (ChromiumProcess::kStoppedLooks - 1) * ChromiumProcess::kAskEveryMs
+                || timer.elapsed() >= ChromiumProcess::kSilenceMs
                 || browser.lastStart() != ChromiumProcess::Start::AfterSilence || browser.processId() == first
                 || ::kill(pid_t(first), 0) == 0)
                 std::exit(4);
+            if (!answeredAtTheEnd)
+                std::exit(10);
             const QString text = log.text();
-            if (text.count(QLatin1String("[ERROR]")) != 1 || !text.contains(QLatin1String("did not answer")))
+            if (text.count(QLatin1String("[ERROR]")) != 1 || !text.contains(QLatin1String("was stopped and did not answer")))
                 std::exit(5);
             if (saidNotResponding)
                 std::exit(6);
