@@ -79,8 +79,15 @@ public:
             return at >= 0 && at < m_text.size() && !LayoutSpace::isSpace(m_text.at(at)) && m_text.at(at) != u'<'
                    && m_text.at(at) != u'>';
         };
-        if (space > floor && isWord(space - 1) && isWord(to))
+        qsizetype end = to;
+        while (end < m_text.size() && LayoutSpace::isSpace(m_text.at(end)))
+            ++end;
+        // With blanks on both sides the blank after goes instead: the text
+        // after may be typed without its own (#97).
+        if (space > floor && isWord(space - 1) && isWord(end)) {
             space = from;
+            to = end;
+        }
         if (m_cursor <= space) {
             copyTo(space);
         } else if (m_runSourceEnd == m_cursor && m_runOutEnd == m_out.size()) {
@@ -375,17 +382,37 @@ QString Writer::changedData(const DOMNode *live, const QString &data, const HTML
 {
     if (live->isComment())
         return QLatin1String("<!--") + data + QLatin1String("-->");
-    // The new text between the white space the file had around the old.
+    // The row shows a text without its edge blanks, and the page takes what
+    // was typed. The white space the file had around the old text stays
+    // where it is layout: it holds a line break, or the text (all of a run
+    // a removal left) stands at its parent's edge. Beside inline content
+    // the typed text's own edges are written, as the page shows them (#97).
     const QString old = m_pairing.text().mid(range.start, range.end - range.start);
     const qsizetype lead = LayoutSpace::leadingRunLength(old);
     const qsizetype trail = lead == old.size() ? 0 : LayoutSpace::trailingRunLength(old);
+    const qsizetype ownLead = LayoutSpace::leadingRunLength(data);
+    const qsizetype ownTrail = ownLead == data.size() ? 0 : LayoutSpace::trailingRunLength(data);
+    const auto isPart = [this](const DOMNode *node) {
+        return node && node->isText() && m_pairing.isPartOfPairedText(node->nodeId());
+    };
+    const DOMNode *first = live;
+    while (isPart(first->previousSibling()))
+        first = first->previousSibling();
+    const DOMNode *last = live;
+    while (isPart(last->nextSibling()))
+        last = last->nextSibling();
+    const auto isLayout = [](QStringView blanks, bool atEdge) {
+        return atEdge || blanks.contains(QLatin1Char('\n')) || blanks.contains(QLatin1Char('\r'));
+    };
+    const QString before = isLayout(QStringView(old).left(lead), !first->previousSibling()) ? old.left(lead) : data.left(ownLead);
+    const QString after = isLayout(QStringView(old).right(trail), !last->nextSibling()) ? old.right(trail) : data.right(ownTrail);
     const DOMNode *parent = live->parentNode();
     const bool raw = parent && parent->isElement()
         && HTMLSerializer::isRawTextElement(static_cast<const DOMElement *>(parent)->localName());
     QString text = LayoutSpace::trimmed(data);
     if (!raw)
         text = m_settings.generator->withCharacterReferences(HTMLSerializer::escapeText(text));
-    return old.left(lead) + text + old.right(trail);
+    return before + text + after;
 }
 
 void Writer::writeInserts(const QList<const DOMNode *> &nodes)

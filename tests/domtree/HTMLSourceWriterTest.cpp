@@ -167,6 +167,19 @@ TEST(HTMLSourceWriter, ARemovedElementBetweenWordsLeavesTheBlankBetweenThem)
     // A blank after it, or none before, and the blank before goes with it.
     EXPECT_EQ(removed("<p>Alpha <b id=b>bold</b> tail</p>"), QStringLiteral("<p>Alpha tail</p>"));
     EXPECT_EQ(removed("<p>Alpha<b id=b>bold</b>tail</p>"), QStringLiteral("<p>Alphatail</p>"));
+    EXPECT_EQ(removed("<p>Alpha <b id=b>bold</b>\n</p>"), QStringLiteral("<p>Alpha\n</p>"));
+
+    // The text after typed without its blank, the page keeps the blank
+    // before: so does the file.
+    Fixture page(QStringLiteral("<html><body><p id=p>Alpha <b id=b>bold</b> tail</p></body></html>"));
+    DOMElement *b = page.byId("b");
+    const DOMNodePtr keep = b->shared_from_this();
+    auto *tail = static_cast<DOMText *>(b->nextSibling());
+    page.byId("p")->removeChild(b);
+    page.edits.noteRemoved(b, page.byId("p"));
+    tail->setData(QStringLiteral("typed"));
+    page.edits.noteData(tail);
+    EXPECT_EQ(page.write(), QStringLiteral("<html><body><p id=p>Alpha typed</p></body></html>"));
 }
 
 TEST(HTMLSourceWriter, WhatPageScriptsDidNeverReachesTheFile)
@@ -238,6 +251,25 @@ TEST(HTMLSourceWriter, ChangedTextKeepsTheFilesWhiteSpaceAroundIt)
     text->setData(QStringLiteral("new <text>"));
     page.edits.noteData(text);
     EXPECT_EQ(page.write(), QStringLiteral("<html><body><p id=p>\n  new &lt;text&gt;\n</p></body></html>"));
+}
+
+// The row shows a text without its edge blanks and the page takes what was
+// typed: the file keeps a blank beside inline content only where the typed
+// text has it, and its layout (a line break, the parent's edge) as it was (#97).
+TEST(HTMLSourceWriter, ChangedTextBesideInlineContentTakesTheTypedTextsEdges)
+{
+    Fixture page(QStringLiteral("<html><body><p id=p>Alpha <b>bold</b> tail</p><p id=q>\n  Gamma <i>it</i>\n</p></body></html>"));
+    const auto type = [&page](DOMNode *node, const char *typed) {
+        static_cast<DOMText *>(node)->setData(QString::fromLatin1(typed));
+        page.edits.noteData(node);
+    };
+    type(page.byId("p")->firstChild(), "one");
+    type(page.byId("p")->lastChild(), "two ");
+    type(page.byId("q")->firstChild(), "three");
+    EXPECT_EQ(page.write(), QStringLiteral("<html><body><p id=p>one<b>bold</b>two</p><p id=q>\n  three<i>it</i>\n</p></body></html>"));
+    type(page.byId("p")->firstChild(), " one ");
+    type(page.byId("p")->lastChild(), " two");
+    EXPECT_EQ(page.write(), QStringLiteral("<html><body><p id=p>one <b>bold</b> two</p><p id=q>\n  three<i>it</i>\n</p></body></html>"));
 }
 
 TEST(HTMLSourceWriter, IgnoreMarksLeaveOutTheAuthorsElementsButNotByTheDefaultRules)
