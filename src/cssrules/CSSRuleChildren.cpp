@@ -5,7 +5,6 @@
 #include "platform/foundation/Log.h"
 #include "platform/web/cssom/DOMCSSRule.h"
 #include "platform/web/cssom/DOMCSSStyleDeclaration.h"
-#include "stylesheet/GradientColorParser.h"
 #include "stylesheet/StringVendarPrefix.h"
 #include "stylesheet/VendarPrefixSettings.h"
 #include "workspace/File.h"
@@ -277,7 +276,6 @@ QList<CSSRulePtr> CSSRule::getChildrenFromStyleDeclaration()
         if (!m_styleDeclaration)
             return list;
         const DOMCSSStyleDeclarationPtr style = m_rule->style();
-        const VendarPrefixSettings settings = prefixSettingsOf(relatedFile());
         const QList<CSSPropertyPtr> &properties = m_styleDeclaration->properties();
         for (qsizetype index = 0; index < properties.size(); ++index) {
             const CSSPropertyPtr &property = properties.at(index);
@@ -288,37 +286,22 @@ QList<CSSRulePtr> CSSRule::getChildrenFromStyleDeclaration()
             const bool overridden = std::any_of(properties.cbegin() + index + 1, properties.cend(), [&property](const CSSPropertyPtr &later) {
                 return !later->isRemoved() && later->formalName() == property->formalName();
             });
-            if (overridden) {
-                CSSRulePtr row = initWithPropertyText(property->property() + QStringLiteral(": ") + property->value());
-                row->m_ownerRule = m_ownerRule;
-                row->m_animationOwner = self;
-                row->m_property = property;
-                list.append(row);
-                continue;
-            }
-            std::optional<std::pair<QString, QString>> found;
-            for (int i = 0; style && i < style->length(); ++i) {
-                const QString item = style->item(i);
-                QString name = item;
+            // Otherwise only what the page holds is listed.
+            bool live = overridden;
+            for (int i = 0; style && i < style->length() && !live; ++i) {
+                QString name = style->item(i);
                 name.remove(QLatin1String("-webkit-"));
-                if (name != property->formalName())
-                    continue;
-                QString value = style->getPropertyValue(item);
-                if (name == QLatin1String("background-image"))
-                    value = GradientColorParser::convertVendarPrefixToFormal(value);
-                if (formalPropertyName(name) == QLatin1String("transition-property")
-                    && settings.isPrefixed(formalPropertyName(value)))
-                    value = formalPropertyName(value);
-                found = std::pair(name, value);
-                break;
+                live = name == property->formalName();
             }
             // A shorthand is no item of its own: the engine folds its longhands back.
-            if (!found && style && !style->getPropertyValue(property->formalName()).isEmpty())
-                found = std::pair(property->formalName(), style->getPropertyValue(property->formalName()));
-            if (!found)
+            if (!live && style && !style->getPropertyValue(property->formalName()).isEmpty())
+                live = true;
+            if (!live)
                 continue;
-            // Under the name the file gives it.
-            CSSRulePtr row = initWithPropertyText(property->property() + QStringLiteral(": ") + found->second);
+            // Under the name and with the value the file gives it: the
+            // engine's serialisation reorders and respaces it, and an editor
+            // starting from that would write its order over the file's.
+            CSSRulePtr row = initWithPropertyText(property->property() + QStringLiteral(": ") + property->value());
             row->m_ownerRule = m_ownerRule;
             row->m_animationOwner = self;
             row->m_property = property;

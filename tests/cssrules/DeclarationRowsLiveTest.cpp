@@ -95,12 +95,13 @@ TEST(DeclarationRows, AddImportantWritesItIntoAMinifiedSheetWithoutABlank)
 }
 
 // The engine reports a prefixed name it knows under the standard one: both
-// declarations of the file were listed under it (#72).
+// declarations of the file were listed under it (#72). Each value is the
+// file's, not the engine's reordered one, which the popovers would write.
 TEST(DeclarationRows, AKeyframeListsEachOfItsDeclarationsOnceAsTheFileHasIt)
 {
     LivePanel live;
     const QByteArray sheet = "@keyframes shine{from{-webkit-mask-position:0 0;mask-position:1px 0}to{-webkit-mask-position:100% 0;"
-                             "mask-position:100% 0;opacity:0.5}}";
+                             "mask-position:100% 0;opacity:0.5;box-shadow:1px 1px 1px rgba(0,0,0,0.8)}}";
     ASSERT_TRUE(live.load({{QStringLiteral("site.css"), sheet}, {QStringLiteral("index.html"), kPage}}));
     ASSERT_TRUE(live.select(live.element(QStringLiteral("t"))));
     File *file = live.file(QStringLiteral("site.css"));
@@ -114,11 +115,12 @@ TEST(DeclarationRows, AKeyframeListsEachOfItsDeclarationsOnceAsTheFileHasIt)
     EXPECT_EQ(live.dump(), QStringLiteral("@keyframes shine [site.css:1]\n"
                                           "  0% [site.css:1]\n"
                                           "    -webkit-mask-position: 0 0\n"
-                                          "    mask-position: 1px 0px\n"
+                                          "    mask-position: 1px 0\n"
                                           "  100% [site.css:1]\n"
                                           "    -webkit-mask-position: 100% 0\n"
-                                          "    mask-position: 100% 0px\n"
-                                          "    opacity: 0.5\n"));
+                                          "    mask-position: 100% 0\n"
+                                          "    opacity: 0.5\n"
+                                          "    box-shadow: 1px 1px 1px rgba(0,0,0,0.8)\n"));
 }
 
 } // namespace DeclarationRowsLiveTest

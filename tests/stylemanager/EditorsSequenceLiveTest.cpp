@@ -564,18 +564,10 @@ protected:
     // --- The checks ------------------------------------------------------------------------------
 
     // What a popover's write changed lies in one member of the declaration's value (#99).
+    // Every value the write changed (a keyframes rule's twin takes the same
+    // write) changes one member only, and nothing between them changes.
     static QString popoverWriteOutsideOneMember(const QString &before, const QString &after)
     {
-        qsizetype prefix = 0;
-        const qsizetype shorter = std::min(before.size(), after.size());
-        while (prefix < shorter && before.at(prefix) == after.at(prefix))
-            ++prefix;
-        if (prefix == before.size() && prefix == after.size())
-            return {};
-        // The value around the change: from its colon to its ";" or "}".
-        qsizetype from = prefix;
-        while (from > 0 && before.at(from - 1) != u':')
-            --from;
         const auto valueEnd = [](const QString &text, qsizetype at) {
             int depth = 0;
             for (; at < text.size(); ++at) {
@@ -589,13 +581,32 @@ protected:
             }
             return at;
         };
-        const QString was = before.mid(from, valueEnd(before, from) - from);
-        const QString now = after.mid(from, valueEnd(after, from) - from);
-        if (before.mid(from + was.size()) != after.mid(from + now.size()))
-            return QStringLiteral("the write reaches past the value");
-        if (const QString wrong = ValueChanges::changeOutsideOneMember(was, now); !wrong.isEmpty())
-            return wrong + QStringLiteral(": ") + was + QStringLiteral(" -> ") + now;
-        return {};
+        qsizetype inBefore = 0;
+        qsizetype inAfter = 0;
+        for (;;) {
+            while (inBefore < before.size() && inAfter < after.size() && before.at(inBefore) == after.at(inAfter)) {
+                ++inBefore;
+                ++inAfter;
+            }
+            if (inBefore == before.size() && inAfter == after.size())
+                return {};
+            // The value around the change: from its colon to its ";" or "}".
+            qsizetype back = 0;
+            while (inBefore - back > 0 && before.at(inBefore - back - 1) != u':')
+                ++back;
+            if (inBefore - back == 0 || back > inAfter)
+                return QStringLiteral("the write reaches past the value");
+            const qsizetype fromBefore = inBefore - back;
+            const qsizetype fromAfter = inAfter - back;
+            const QString was = before.mid(fromBefore, valueEnd(before, fromBefore) - fromBefore);
+            const QString now = after.mid(fromAfter, valueEnd(after, fromAfter) - fromAfter);
+            if (const QString wrong = ValueChanges::changeOutsideOneMember(was, now); !wrong.isEmpty())
+                return wrong + QStringLiteral(": ") + was + QStringLiteral(" -> ") + now;
+            inBefore = fromBefore + was.size();
+            inAfter = fromAfter + now.size();
+            if (inBefore >= before.size() || inAfter >= after.size())
+                return inBefore >= before.size() && inAfter >= after.size() ? QString() : QStringLiteral("the write reaches past the value");
+        }
     }
 
     QString pageAgainstFile() { return pageSheetAgainstText(*live.fixture, text()); }
