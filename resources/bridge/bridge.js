@@ -213,51 +213,38 @@
         }
     }
 
-    const quotedNames = new Map();
-    function quotedName(name) {
-        let quoted = quotedNames.get(name);
-        if (quoted === undefined) {
-            quoted = JSON.stringify(name);
-            quotedNames.set(name, quoted);
-        }
-        return quoted;
-    }
-
-    // An element's attributes as the items of its record: name and value, or
-    // [name, namespace] and value.
-    function attributeNodesText(element) {
-        const attributes = element.attributes;
-        let text = '';
-        for (let i = 0; i < attributes.length; ++i) {
-            const a = attributes[i];
-            text += (a.namespaceURI ? ',[' + quotedName(a.name) + ',' + JSON.stringify(a.namespaceURI) + '],'
-                                    : ',' + quotedName(a.name) + ',')
-                + JSON.stringify(a.value);
-        }
-        return text;
-    }
-
-    // The same, read by name where that is exact (names that are unique, with
-    // no prefix and in no namespace), which spares the page making an
-    // attribute node for each; any other attribute takes the nodes.
-    function attributesText(element) {
+    // An element's attributes appended to its record: name and value, or
+    // [name, namespace] and value. They are read by name where that is exact
+    // (names that are unique, with no prefix and in no namespace), which
+    // spares the page making an attribute node for each; any other
+    // attribute takes the nodes.
+    function appendAttributes(element, record) {
         const names = element.getAttributeNames();
-        let text = '';
+        const start = record.length;
         for (let i = 0; i < names.length; ++i) {
             const name = names[i];
             const value = name.indexOf(':') < 0 && name !== 'xmlns' && names.indexOf(name) === i
                 ? element.getAttributeNS(null, name) : null;
-            if (value === null)
-                return attributeNodesText(element);
-            text += ',' + quotedName(name) + ',' + JSON.stringify(value);
+            if (value === null) {
+                record.length = start;
+                const attributes = element.attributes;
+                for (let k = 0; k < attributes.length; ++k) {
+                    const a = attributes[k];
+                    record.push(a.namespaceURI ? [a.name, a.namespaceURI] : a.name, a.value);
+                }
+                return;
+            }
+            record.push(name, value);
         }
-        return text;
     }
 
     // The records of a new document as compact JSON text (DOMSnapshot.h),
     // in tree order: each node's id is the one after the previous record's.
+    // The records are built as arrays and written by one JSON.stringify: a
+    // large page's text made by concatenation in this script, which runs
+    // once per document before it is optimised, takes longer.
     function serializeTree(root, frame) {
-        const parts = [];
+        const records = [];
         const stack = [root];
         const first = nextId;
         const named = [];
@@ -276,29 +263,26 @@
                 const name = node.localName;
                 const namespace = node.namespaceURI;
                 const prefix = node.prefix;
-                const attributes = attributesText(node);
-                if (namespace === HTML_NS && !prefix) {
-                    parts.push('[' + quotedName(name) + ',' + count + attributes + ']');
-                } else {
-                    parts.push('[1,' + quotedName(name) + ',' + JSON.stringify(prefix || '') + ','
-                               + JSON.stringify(namespace || '') + ',' + count + attributes + ']');
-                }
+                const record = namespace === HTML_NS && !prefix ? [name, count]
+                                                                : [1, name, prefix || '', namespace || '', count];
+                if (node.hasAttributes())
+                    appendAttributes(node, record);
+                records.push(record);
                 // The content comes right after its template, before the children.
                 if (name === 'template' && namespace === HTML_NS && node.content)
                     stack.push(node.content);
             } else if (type === 3) {
-                parts.push(JSON.stringify(node.data));
+                records.push(node.data);
             } else if (type === 8) {
-                parts.push('[8,' + JSON.stringify(node.data) + ']');
+                records.push([8, node.data]);
             } else if (type === 10) {
-                parts.push('[10,' + JSON.stringify(node.name) + ',' + JSON.stringify(node.publicId) + ','
-                           + JSON.stringify(node.systemId) + ']');
+                records.push([10, node.name, node.publicId, node.systemId]);
             } else {
-                parts.push('[' + type + ',' + count + ']');
+                records.push([type, count]);
             }
         }
         byId.setRun(first, named);
-        return '[' + parts.join(',') + ']';
+        return JSON.stringify(records);
     }
 
     // How many declarations a style's cssText gives, when each ends with ';'
