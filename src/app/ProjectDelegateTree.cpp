@@ -259,14 +259,16 @@ void ProjectDelegate::doubleClick()
     QPointer<File> item = selectedItem();
     if (!item)
         return;
-    if (item->exists() && QFileInfo(item->path()).isFile())
+    const QString extension = QFileInfo(item->displayName()).suffix();
+    const bool page = extension == QLatin1String("html") || extension == QLatin1String("htm");
+    // Only a page is the one the next launch shows, not a sheet or script opened beside it.
+    if (page && item->exists() && QFileInfo(item->path()).isFile())
         saveURLToUserDefaults(item->absolutePath(), QStringLiteral("lastURL"));
     contentChange(item);
     // Showing the file may have dropped it (a file gone from disk).
     if (!item)
         return;
-    const QString extension = QFileInfo(item->displayName()).suffix();
-    if (extension == QLatin1String("html") || extension == QLatin1String("htm")) {
+    if (page) {
         if (m_previewHalf) {
             m_previewHalf->refreshWebview();
             if (!m_previewHalf->isReloadOnly())

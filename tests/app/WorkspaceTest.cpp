@@ -747,7 +747,7 @@ TEST_F(Workspace, ASingleClickRefusesRenamingUntilReturnOrAnotherSelection)
     EXPECT_FALSE(controller()->isRenameRefused());
 }
 
-TEST_F(Workspace, ADoubleClickOnAFileRemembersItAsTheLastPageButOnAFolderNot)
+TEST_F(Workspace, ADoubleClickOnAPageRemembersItAsTheLastPageButOnAFolderOrASheetNot)
 {
     launchWithSite();
     select(node("site/css"));
@@ -755,6 +755,10 @@ TEST_F(Workspace, ADoubleClickOnAFileRemembersItAsTheLastPageButOnAFolderNot)
     EXPECT_TRUE(ProjectDelegate::loadURLFromUserDefaultsForKey(QStringLiteral("lastURL")).isEmpty());
     File *page = node("site/index.html");
     select(page);
+    controller()->doubleClick();
+    EXPECT_EQ(ProjectDelegate::loadURLFromUserDefaultsForKey(QStringLiteral("lastURL")), page->absolutePath());
+    // A sheet opened in the code view is no page shown.
+    select(node("site/css/main.css"));
     controller()->doubleClick();
     EXPECT_EQ(ProjectDelegate::loadURLFromUserDefaultsForKey(QStringLiteral("lastURL")), page->absolutePath());
 

@@ -9,6 +9,8 @@
 #include "WebPreferences.h"
 
 #include "platform/foundation/Log.h"
+#include "platform/web/dom/DOMDocument.h"
+#include "platform/web/dom/DOMElement.h"
 
 #include <QCoreApplication>
 #include <QJsonArray>
@@ -63,6 +65,29 @@ bool hasViewportShape(const QImage &image, const WebFrameMetadata &metadata)
     return std::abs(image.width() * height - image.height() * width) <= std::max(width, height);
 }
 
+// document.title of an HTML document: its first <title>'s text with the
+// blanks folded; nothing for other documents, whose title the page is asked.
+std::optional<QString> mirroredTitle(const DOMDocument *document)
+{
+    const DOMElement *root = document ? document->documentElement() : nullptr;
+    if (!root || !root->isHTML(u"html"))
+        return std::nullopt;
+    const DOMNode *node = root;
+    while (node) {
+        const auto *element = dynamic_cast<const DOMElement *>(node);
+        if (element && element->isHTML(u"title"))
+            return element->textContent().simplified();
+        if (node->firstChild()) {
+            node = node->firstChild();
+            continue;
+        }
+        while (node && node != root && !node->nextSibling())
+            node = node->parentNode();
+        node = node && node != root ? node->nextSibling() : nullptr;
+    }
+    return QString();
+}
+
 } // namespace
 
 WebPage::WebPage(QObject *parent, BrowserContext context)
@@ -82,6 +107,18 @@ WebPage::WebPage(QObject *parent, BrowserContext context)
     connect(m_respondingCheck, &QTimer::timeout, this, &WebPage::askIfResponding);
     connect(&ChromiumProcess::instance(), &ChromiumProcess::restarted, this, &WebPage::browserRestarted);
     connect(&ChromiumProcess::instance(), &ChromiumProcess::restartsStopped, this, &WebPage::browserRestartsStopped);
+    // The title follows the main document as it comes and as its <title> is
+    // typed over or set, not only at the load's end.
+    const auto followTitle = [this](WebFrameMirror *frame) {
+        if (!frame->isMainFrame())
+            return;
+        if (const std::optional<QString> title = mirroredTitle(frame->document()); title && *title != m_title) {
+            m_title = *title;
+            Q_EMIT titleChanged(m_title);
+        }
+    };
+    connect(m_bridge, &WebBridge::documentLoaded, this, followTitle);
+    connect(m_bridge, &WebBridge::mirrorChanged, this, followTitle);
     open();
 }
 

@@ -195,6 +195,23 @@ TEST(WebLiveMirror, ProgramEditReachesThePageWithoutEcho)
     EXPECT_EQ(attributes.targets.size(), attributesBefore);
 }
 
+// The page's title follows its <title> as the program types it over and as
+// a script sets it, without a reload.
+TEST(WebLiveMirror, TheTitleFollowsTheTitleElementAsItChanges)
+{
+    const auto fixture = loadedFixture();
+    ASSERT_TRUE(fixture);
+    WebPage *page = fixture->view().webPage();
+    EXPECT_TRUE(TestUtil::waitUntil([&] { return page->title() == QLatin1String("Live"); })) << qPrintable(page->title());
+    DOMDocument *document = fixture->mainFrame().document();
+    document->querySelector(QStringLiteral("title"))->setTextContent(QStringLiteral("  Typed \n over "));
+    EXPECT_TRUE(TestUtil::waitUntil([&] { return page->title() == QLatin1String("Typed over"); })) << qPrintable(page->title());
+    fixture->evaluate(QStringLiteral("document.title = 'Set by the page'"), WebTestFixture::World::Page);
+    ASSERT_TRUE(fixture->settle());
+    EXPECT_TRUE(TestUtil::waitUntil([&] { return page->title() == QLatin1String("Set by the page"); }))
+        << qPrintable(page->title());
+}
+
 namespace {
 
 // Page-side edits for the mixed sequence, picked by two numbers.
