@@ -91,8 +91,12 @@ std::pair<QString, QString> CSSOutlineDelegate::pageProperty(const QString &prop
     if (formalPropertyName(name) == QLatin1String("transition-property")
         && StringVendarPrefix::isVenderPrefixOfProject(formalPropertyName(written)))
         written = QStringLiteral("-webkit-") + written;
-    // 3. Properties that need no prefix go under their own name.
-    if (WebCoreObjects::isVendarPrefixUnnecessaryProperty(formalPropertyName(name)))
+    // 3. Properties that need no prefix go under their own name. Only the
+    // page's own prefix: another vendor's copy ("-moz-box-sizing") is dropped
+    // by the page, as a load of the file drops it, and must not stand in for
+    // the unprefixed declaration (#97).
+    const bool pagePrefixed = name.startsWith(QLatin1String("-webkit-")) || !StringVendarPrefix::hasVendarPrefix(name);
+    if (pagePrefixed && WebCoreObjects::isVendarPrefixUnnecessaryProperty(formalPropertyName(name)))
         name = formalPropertyName(name);
     return {name, written};
 }

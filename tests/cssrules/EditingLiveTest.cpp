@@ -183,6 +183,37 @@ TEST(RulesEditing, APropertyWrittenWithItsPrefixedCopyIsSwitchedOffAndRefusedOnT
     EXPECT_EQ(computedValue(*live.fixture, QStringLiteral("u"), QStringLiteral("user-select")), QStringLiteral("auto"));
 }
 
+// The page takes "-webkit-box-sizing" as "box-sizing" and drops
+// "-moz-box-sizing": with the unprefixed copy switched off, an edit of
+// either prefixed one leaves the page as a load of the file gives it (#97).
+TEST(RulesEditing, AnotherVendorsPrefixedCopyNeverReachesThePageUnderTheUnprefixedName)
+{
+    LivePanel live;
+    ASSERT_TRUE(live.load({{QStringLiteral("site.css"),
+                            QByteArrayLiteral(":after,:before{-webkit-box-sizing:border-box;-moz-box-sizing:border-box;"
+                                              "box-sizing:border-box}\n")},
+                           {QStringLiteral("index.html"),
+                            QByteArrayLiteral("<!DOCTYPE html><link rel=stylesheet href=site.css><p id=t>x</p>")}}));
+    ASSERT_TRUE(live.select(live.element(QStringLiteral("t"))));
+    const auto text = [&] { return *live.file(QStringLiteral("site.css"))->currentContent(); };
+    const auto row = [&](const QString &name) { return LivePanel::declaration(live.ruleRow(QStringLiteral("::after, ::before")), name); };
+    ASSERT_TRUE(row(QStringLiteral("box-sizing")) && row(QStringLiteral("-moz-box-sizing")) && row(QStringLiteral("-webkit-box-sizing")))
+        << qPrintable(live.dump());
+    live.panel.commitStyleEnabled(row(QStringLiteral("box-sizing")), false);
+    live.settleWrites();
+    EXPECT_EQ(pageSheetAgainstText(*live.fixture, text()), QString()) << "switched off";
+
+    ASSERT_TRUE(live.select(live.element(QStringLiteral("t"))));
+    live.panel.commitCSSValueChange(row(QStringLiteral("-moz-box-sizing")), QStringLiteral("initial"), true);
+    live.settleWrites();
+    EXPECT_EQ(pageSheetAgainstText(*live.fixture, text()), QString()) << "-moz- edited";
+
+    ASSERT_TRUE(live.select(live.element(QStringLiteral("t"))));
+    live.panel.commitCSSValueChange(row(QStringLiteral("-webkit-box-sizing")), QStringLiteral("unset"), true);
+    live.settleWrites();
+    EXPECT_EQ(pageSheetAgainstText(*live.fixture, text()), QString()) << "-webkit- edited";
+}
+
 // A value the page refuses is no declaration: it neither takes away the
 // value before it of the same property nor, "!important", holds back a
 // later one (an alias's included). An edit of the rule keeps the page as a
