@@ -898,9 +898,9 @@
     }
 
     // The whole state of a frame's document, its templates' contents
-    // included, with the ids it has: what the
-    // mirror needs to follow the page again after an edit both sides made
-    // differently (the page refused the program's edit).
+    // included, with the ids it has: what the mirror needs to follow the
+    // page again after an edit both sides made differently (the page
+    // refused the program's edit).
     function stateRecords(frame) {
         const records = [];
         const stack = [frame.doc];
