@@ -881,9 +881,10 @@
         }
     }
 
-    // The whole state of a frame's document, with the ids it has: what the
-    // mirror needs to follow the page again after an edit both sides made
-    // differently (the page refused the program's edit).
+    // The whole state of a frame's document, its templates' contents
+    // included, with the ids it has: what the mirror needs to follow the
+    // page again after an edit both sides made differently (the page
+    // refused the program's edit).
     function stateRecords(frame) {
         const records = [];
         const stack = [frame.doc];
@@ -899,6 +900,14 @@
                 if (node.namespaceURI !== HTML_NS)
                     record.ns = node.namespaceURI || '';
                 record.attrs = attributesOf(node);
+                // A template the mirror makes again takes its content from here.
+                if (node.localName === 'template' && node.namespaceURI === HTML_NS && node.content) {
+                    let content = idOf(node.content);
+                    if (content === undefined)
+                        content = assignNode(node.content, frame);
+                    record.content = content;
+                    stack.push(node.content);
+                }
             } else if (node.nodeType === 3 || node.nodeType === 8) {
                 record.text = node.data;
             } else if (node.nodeType === 10) {

@@ -5,9 +5,11 @@
 #include "WebEngineCache.h"
 
 #include "platform/web/dom/DOMCharacterData.h"
+#include "platform/web/dom/DOMDocumentFragment.h"
 #include "platform/web/dom/DOMElement.h"
 #include "platform/web/dom/DOMLog.h"
 #include "platform/web/dom/DOMSnapshot.h"
+#include "platform/web/dom/DOMTreeBuilder.h"
 
 #include <QJsonDocument>
 #include <QSet>
@@ -220,6 +222,12 @@ void WebBridge::resynchronize(WebFrameMirror &frame, const QByteArray &payload)
         if (!node->isElement())
             continue;
         auto *element = static_cast<DOMElement *>(node);
+        // A template made again above has no content yet; it takes the page's (#97).
+        if (DOMNode *content = document.nodeForId(idOf(record.value(QStringLiteral("content"))));
+            content && content->isDocumentFragment() && static_cast<DOMNode *>(element->templateContent()) != content) {
+            DOMTreeBuilder::setTemplateContent(*element,
+                                               std::static_pointer_cast<DOMDocumentFragment>(content->shared_from_this()));
+        }
         const QJsonArray attributes = record.value(QStringLiteral("attrs")).toArray();
         QSet<QString> wanted;
         for (const QJsonValue &entry : attributes) {

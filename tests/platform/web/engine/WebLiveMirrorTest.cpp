@@ -212,6 +212,30 @@ TEST(WebLiveMirror, TheTitleFollowsTheTitleElementAsItChanges)
         << qPrintable(page->title());
 }
 
+// The page moves a template while the program's removal of it is on its way:
+// the page refuses the removal, and the mirror, which has let the template
+// go, takes it back from the page's state with its content (#97).
+TEST(WebLiveMirror, TemplateTheMirrorTakesBackFromThePageKeepsItsContent)
+{
+    const auto fixture = loadedFixture();
+    ASSERT_TRUE(fixture);
+    DOMDocument *document = fixture->mainFrame().document();
+    fixture->view().webPage()->runJavaScript(
+        QStringLiteral("document.getElementById('main').appendChild(document.getElementById('t'))"), WebPage::World::Page);
+    DOMElement *removed = document->getElementById(QStringLiteral("t"));
+    removed->parentNode()->removeChild(removed);
+    ASSERT_TRUE(fixture->settle());
+    ASSERT_TRUE(TestUtil::waitUntil([&] { return document->getElementById(QStringLiteral("t")); }));
+    ASSERT_TRUE(fixture->settle());
+    EXPECT_EQ(mirrorHtml(*fixture), pageHtml(*fixture));
+
+    // The template's own children are no part of what either side writes.
+    fixture->evaluate(QStringLiteral("document.getElementById('t').textContent = 'children'"), WebTestFixture::World::Page);
+    ASSERT_TRUE(fixture->settle());
+    EXPECT_EQ(mirrorHtml(*fixture), pageHtml(*fixture));
+    EXPECT_TRUE(mirrorHtml(*fixture).contains(QLatin1String("<p>in template</p>")));
+}
+
 namespace {
 
 // Page-side edits for the mixed sequence, picked by two numbers.
@@ -269,10 +293,11 @@ void programEdit(DOMDocument &document, quint32 kind, quint32 a, quint32 b)
 // mirror and the page agree. Seeds 6 and 28 once lost nodes that the page
 // moved (a removal and an insertion in two records); 9807 and 9822 left
 // children and attributes in another order than the page's where the page
-// changed a node while the program's edit of it was on its way (#97).
+// changed a node while the program's edit of it was on its way; 31096 took
+// back a template the page had moved without its content (#97).
 TEST(WebLiveMirror, MirrorAndPageConvergeAfterInterleavedEdits)
 {
-    QList<quint32> seeds = {9, 6, 28, 9807, 9822};
+    QList<quint32> seeds = {9, 6, 28, 9807, 9822, 31096};
     if (qEnvironmentVariableIsSet("QUILLMARK_TEST_SEED"))
         seeds = {quint32(qEnvironmentVariableIntValue("QUILLMARK_TEST_SEED"))};
     for (const quint32 seed : seeds) {
