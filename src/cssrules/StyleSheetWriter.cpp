@@ -3,6 +3,7 @@
 
 #include "foundation/StringUtils.h"
 #include "stylesheet/GradientColorParser.h"
+#include "stylesheet/StringCSSProperty.h"
 #include "stylesheet/StringVendarPrefix.h"
 #include "stylesheet/StyleComment.h"
 #include "stylesheet/StyleSheetParser.h"
@@ -238,6 +239,56 @@ QList<StyleSheetWriter::Splice> StyleSheetWriter::effective(QList<Splice> splice
     return kept;
 }
 
+StyleSheetWriter::Splice StyleSheetWriter::valueSplice(const QString &text, qsizetype location, qsizetype length,
+                                                       const QString &value)
+{
+    // The model reads a value as one line: a run of blanks that holds a line
+    // break or a tab is one blank there. Only the part of the text that
+    // differs from the value as read is replaced, so that an edit of one
+    // member keeps the line breaks between the others (#99).
+    const QStringView was = QStringView(text).mid(location, length);
+    QString read;
+    // Where each character of read starts in was, and was's end.
+    QList<qsizetype> starts;
+    read.reserve(was.size());
+    starts.reserve(was.size() + 1);
+    for (qsizetype i = 0; i < was.size();) {
+        qsizetype end = i;
+        bool breaks = false;
+        while (end < was.size() && isWhite(was[end])) {
+            breaks = breaks || was[end] != u' ';
+            ++end;
+        }
+        if (breaks) {
+            read += u' ';
+            starts.append(i);
+            i = end;
+            continue;
+        }
+        read += was[i];
+        starts.append(i);
+        ++i;
+    }
+    starts.append(was.size());
+
+    qsizetype prefix = 0;
+    while (prefix < read.size() && prefix < value.size() && read.at(prefix) == value.at(prefix))
+        ++prefix;
+    qsizetype suffix = 0;
+    while (suffix < read.size() - prefix && suffix < value.size() - prefix
+           && read.at(read.size() - 1 - suffix) == value.at(value.size() - 1 - suffix))
+        ++suffix;
+    const qsizetype from = starts.at(prefix);
+    const qsizetype to = starts.at(read.size() - suffix);
+    Splice splice{location + from, to - from, value.mid(prefix, value.size() - prefix - suffix)};
+    // Comments, strings and the like are read otherwise: what does not read
+    // as the value is written whole.
+    const QString result = was.left(from).toString() + splice.text + was.mid(to).toString();
+    if (StringCSSProperty::cleanBody(result) != StringCSSProperty::cleanBody(value))
+        return {location, length, value};
+    return splice;
+}
+
 QString StyleSheetWriter::applied(const QString &text, QList<Splice> splices)
 {
     QString written;
@@ -286,7 +337,7 @@ void StyleSheetWriter::rewritePieces(const CSSProperty &property, const StyleShe
             splices.append({piece.name.location, piece.value.end() - piece.name.location,
                             name + text.mid(piece.name.end(), piece.value.location - piece.name.end()) + value});
         } else if (value != text.mid(piece.value.location, piece.value.length)) {
-            splices.append({piece.value.location, piece.value.length, value});
+            splices.append(valueSplice(text, piece.value.location, piece.value.length, value));
         }
     }
     // The copies the project wants that the text did not have go before the

@@ -186,6 +186,9 @@ private:
     static QSet<const CSSProperty *> movedProperties(const QList<CSSPropertyPtr> &current, const StyleSheetSource::ItemText &item);
     // Cuts a piece out with its ";", and its line when nothing else stands on it.
     static void cutPiece(const StyleSheetSource::Piece &piece, const QString &text, QList<Splice> &splices);
+    // The splice that writes a value over its text [location, location +
+    // length): only where the text, read as the model reads it, differs.
+    static Splice valueSplice(const QString &text, qsizetype location, qsizetype length, const QString &value);
     void rewritePieces(const CSSProperty &property, const StyleSheetSource::PropertyText &was, const QString &text,
                        QList<Splice> &splices) const;
     bool isEdited(const StyleDeclaration &declaration, const StyleSheetSource &previous) const;

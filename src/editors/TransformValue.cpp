@@ -3,6 +3,7 @@
 #include "ValueFunctionList.h"
 
 #include <algorithm>
+#include <optional>
 #include <tuple>
 
 namespace {
@@ -72,6 +73,71 @@ int patternIndex(const QString &lowerName)
 QString decimal(const QString &field)
 {
     return ValueFunctionList::formatDecimal(ValueFunctionList::leadingNumber(field));
+}
+
+// The fields a function sets: translate() and scale() read two axes at most.
+QList<Field> coveredFields(int pattern)
+{
+    const Pattern &p = patterns()[pattern];
+    const int count = QLatin1String(p.name) == QLatin1String("translate") || QLatin1String(p.name) == QLatin1String("scale")
+        ? 2
+        : p.targetCount;
+    QList<Field> fields;
+    for (int t = 0; t < count; ++t)
+        fields.append(p.targets[t]);
+    return fields;
+}
+
+// The function of one field that sets it alone.
+int singleFieldPattern(Field field)
+{
+    for (int p = 0; p < int(patterns().size()); ++p) {
+        if (patterns()[p].targetCount == 1 && patterns()[p].targets[0] == field)
+            return p;
+    }
+    return None;
+}
+
+// The unitMap key of a field's unit; scale factors have none.
+QString unitKey(Field field)
+{
+    const int p = singleFieldPattern(field);
+    return patterns()[p].keyCount > 0 ? QLatin1String(patterns()[p].keys[0]) : QString();
+}
+
+// Fills the fields a written function needs the way the user sees them: an
+// empty axis of a translation or skew is "0", a missing scale factor the
+// given one.
+void completeFields(std::array<QString, TransformValue::FieldCount> &fields, bool skewApart)
+{
+    using T = TransformValue;
+    if (!fields[T::X].isEmpty() || !fields[T::Y].isEmpty() || !fields[T::Z].isEmpty()) {
+        for (Field f : {T::Y, T::X, T::Z}) {
+            if (fields[f].isEmpty())
+                fields[f] = QStringLiteral("0");
+        }
+    }
+    QString &sx = fields[T::ScaleX];
+    QString &sy = fields[T::ScaleY];
+    QString &sz = fields[T::ScaleZ];
+    if (!sx.isEmpty() || !sy.isEmpty() || !sz.isEmpty()) {
+        if (sx.isEmpty() && sz.isEmpty()) {
+            sx = QStringLiteral("1");
+        } else if (sx.isEmpty() && sy.isEmpty()) {
+            sx = sz;
+            sy = sz;
+        } else if (sy.isEmpty() && !sz.isEmpty()) {
+            sy = sx;
+        } else if (sx.isEmpty()) {
+            sx = sy;
+        }
+    }
+    if (!skewApart && (!fields[T::SkewX].isEmpty() || !fields[T::SkewY].isEmpty())) {
+        for (Field f : {T::SkewY, T::SkewX}) {
+            if (fields[f].isEmpty())
+                fields[f] = QStringLiteral("0");
+        }
+    }
 }
 
 } // namespace
@@ -182,6 +248,9 @@ void TransformValue::read(const QString &text)
     m_unitMap = defaultUnitMap();
     resetOrder();
     m_skewApart = false;
+    m_readTexts = {};
+    m_readFields = m_fields;
+    m_readUnits = m_unitMap;
     if (text.trimmed().isEmpty())
         return;
 
@@ -245,6 +314,12 @@ void TransformValue::read(const QString &text)
     }
     m_skewApart = readItem[patternIndex(QStringLiteral("skewx"))] != None
         || readItem[patternIndex(QStringLiteral("skewy"))] != None;
+    for (int p = 0; p < int(table.size()); ++p) {
+        if (readItem[p] != None)
+            m_readTexts[p] = items[readItem[p]].text.trimmed();
+    }
+    m_readFields = m_fields;
+    m_readUnits = m_unitMap;
 
     QList<Entry> entries;
     for (const QList<int> &group : groups()) {
@@ -265,22 +340,110 @@ void TransformValue::read(const QString &text)
     m_orderedList = entries;
 }
 
+bool TransformValue::isFieldChanged(Field field, const std::array<QString, FieldCount> &readFields) const
+{
+    const QString &was = readFields[field];
+    const QString &now = m_fields[field];
+    if (was.isEmpty() || now.isEmpty())
+        return was.isEmpty() != now.isEmpty();
+    const double number = ValueFunctionList::leadingNumber(now);
+    if (ValueFunctionList::leadingNumber(was) != number)
+        return true;
+    // A zero is the same in every unit.
+    const QString key = unitKey(field);
+    return number != 0 && m_readUnits.value(key) != m_unitMap.value(key);
+}
+
+std::optional<QString> TransformValue::functionText(int pattern) const
+{
+    const Pattern &p = patterns()[pattern];
+    const QString &read = m_readTexts[pattern];
+    // A function read keeps its name as written.
+    const QString name = read.isEmpty() ? QLatin1String(p.listName) : read.left(read.indexOf(u'(')).trimmed();
+    QList<Field> fields = coveredFields(pattern);
+    // scale(a) is a factor for both axes.
+    if (QLatin1String(p.name) == QLatin1String("scale") && m_fields[ScaleY].isEmpty())
+        fields.removeLast();
+    QStringList arguments;
+    for (Field field : fields) {
+        if (m_fields[field].isEmpty()) {
+            // A function of one field emptied goes; one of several cannot lose an argument.
+            if (fields.size() == 1)
+                return QString();
+            return std::nullopt;
+        }
+        const QString number = field == Perspective
+            ? ValueFunctionList::formatShortest(ValueFunctionList::leadingNumber(m_fields[field]))
+            : decimal(m_fields[field]);
+        arguments.append(number + m_unitMap.value(unitKey(field)));
+    }
+    return name + u'(' + arguments.join(QStringLiteral(", ")) + u')';
+}
+
+bool TransformValue::writeKept(const QList<int> &group, const std::array<QString, FieldCount> &readFields,
+                               QMap<QString, QString> &texts) const
+{
+    QList<int> read;
+    for (int p : group) {
+        if (!m_readTexts[p].isEmpty())
+            read.append(p);
+    }
+    if (read.isEmpty())
+        return false;
+    QList<int> edited;
+    QList<int> added;
+    for (int p : group) {
+        for (Field field : coveredFields(p)) {
+            if (!isFieldChanged(field, readFields))
+                continue;
+            const auto reader = std::find_if(read.begin(), read.end(),
+                                             [field](int r) { return coveredFields(r).contains(field); });
+            const int target = reader != read.end() ? *reader : singleFieldPattern(field);
+            QList<int> &list = reader != read.end() ? edited : added;
+            if (!list.contains(target))
+                list.append(target);
+        }
+    }
+    QMap<QString, QString> groupTexts;
+    for (int p : read)
+        groupTexts.insert(QLatin1String(patterns()[p].listName), m_readTexts[p]);
+    for (int p : edited + added) {
+        const std::optional<QString> text = functionText(p);
+        if (!text)
+            return false;
+        groupTexts.insert(QLatin1String(patterns()[p].listName), *text);
+    }
+    for (auto it = groupTexts.begin(); it != groupTexts.end(); ++it) {
+        if (!it.value().isEmpty())
+            texts.insert(it.key(), it.value());
+    }
+    return true;
+}
+
 QString TransformValue::write()
 {
+    std::array<QString, FieldCount> readFields = m_readFields;
+    completeFields(readFields, m_skewApart);
+    completeFields(m_fields, m_skewApart);
+
     QMap<QString, QString> texts;
     const auto unit = [this](const char *key) { return m_unitMap.value(QLatin1String(key)); };
+    const QList<QList<int>> &groupList = groups();
 
-    if (!m_fields[Perspective].isEmpty()) {
+    // A group of which a function was read writes only the functions edited
+    // (#99): the others keep their text, and a field no function read comes
+    // as a function of its own beside them.
+    std::array<bool, 5> kept{};
+    for (int g = 0; g < int(groupList.size()); ++g)
+        kept[g] = writeKept(groupList[g], readFields, texts);
+
+    if (!kept[0] && !m_fields[Perspective].isEmpty()) {
         texts.insert(QStringLiteral("perspective"),
                      QStringLiteral("perspective(%1%2)")
                          .arg(ValueFunctionList::formatShortest(ValueFunctionList::leadingNumber(m_fields[Perspective])),
                               unit("perspective")));
     }
-    if (!m_fields[X].isEmpty() || !m_fields[Y].isEmpty() || !m_fields[Z].isEmpty()) {
-        for (Field f : {Y, X, Z}) {
-            if (m_fields[f].isEmpty())
-                m_fields[f] = QStringLiteral("0");
-        }
+    if (!kept[1] && (!m_fields[X].isEmpty() || !m_fields[Y].isEmpty() || !m_fields[Z].isEmpty())) {
         texts.insert(QStringLiteral("translate3d"), QStringLiteral("translate3d(%1%2, %3%4, %5%6)")
                                                         .arg(decimal(m_fields[X]), unit("x"), decimal(m_fields[Y]),
                                                              unit("y"), decimal(m_fields[Z]), unit("z")));
@@ -289,25 +452,15 @@ QString TransformValue::write()
         {Rotate, "rotate", "r"}, {RotateX, "rotateX", "rx"}, {RotateY, "rotateY", "ry"}, {RotateZ, "rotateZ", "rz"},
     }};
     for (const auto &[field, name, key] : rotations) {
-        if (!m_fields[field].isEmpty())
+        if (!kept[2] && !m_fields[field].isEmpty())
             texts.insert(QLatin1String(name),
                          QStringLiteral("%1(%2%3)").arg(QLatin1String(name), decimal(m_fields[field]), unit(key)));
     }
 
-    QString &sx = m_fields[ScaleX];
-    QString &sy = m_fields[ScaleY];
-    QString &sz = m_fields[ScaleZ];
-    if (!sx.isEmpty() || !sy.isEmpty() || !sz.isEmpty()) {
-        if (sx.isEmpty() && sz.isEmpty()) {
-            sx = QStringLiteral("1");
-        } else if (sx.isEmpty() && sy.isEmpty()) {
-            sx = sz;
-            sy = sz;
-        } else if (sy.isEmpty() && !sz.isEmpty()) {
-            sy = sx;
-        } else if (sx.isEmpty()) {
-            sx = sy;
-        }
+    const QString &sx = m_fields[ScaleX];
+    const QString &sy = m_fields[ScaleY];
+    const QString &sz = m_fields[ScaleZ];
+    if (!kept[3] && (!sx.isEmpty() || !sy.isEmpty() || !sz.isEmpty())) {
         QString scale;
         if (!sz.isEmpty())
             scale = QStringLiteral("scale3d(%1, %2, %3)").arg(decimal(sx), decimal(sy), decimal(sz));
@@ -318,7 +471,9 @@ QString TransformValue::write()
         texts.insert(QStringLiteral("scale"), scale);
     }
 
-    if (m_skewApart) {
+    if (kept[4]) {
+        // Written above.
+    } else if (m_skewApart) {
         // skewX(a) skewY(b) is another transform than skew(a, b): each
         // stays a function of its own where it was read.
         for (const auto &[field, name, key] : {std::tuple{SkewX, "skewX", "sx"}, std::tuple{SkewY, "skewY", "sy"}}) {
@@ -327,10 +482,6 @@ QString TransformValue::write()
                              QStringLiteral("%1(%2%3)").arg(QLatin1String(name), decimal(m_fields[field]), unit(key)));
         }
     } else if (!m_fields[SkewX].isEmpty() || !m_fields[SkewY].isEmpty()) {
-        for (Field f : {SkewY, SkewX}) {
-            if (m_fields[f].isEmpty())
-                m_fields[f] = QStringLiteral("0");
-        }
         texts.insert(QStringLiteral("skew"), QStringLiteral("skew(%1%2, %3%4)")
                                                  .arg(decimal(m_fields[SkewX]), unit("sx"), decimal(m_fields[SkewY]),
                                                       unit("sy")));

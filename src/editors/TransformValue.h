@@ -7,14 +7,18 @@
 
 #include <array>
 #include <limits>
+#include <optional>
 
 // Reads a transform list into the fields of the transform editors and writes
 // the fields back. The fields hold number texts (empty: not given); unitMap
 // holds the unit read for each measure; orderedList keeps the place of every
-// function read, so that writing keeps the order: each group is written once,
-// where its first member read stood, and groups added later follow; a skew
-// read as skewX() or skewY() is written as those, each in its own place, since
-// the two in a row are not skew() of both angles. Functions
+// function read, so that writing keeps the order. A group of which functions
+// were read is written function by function: one whose fields stay keeps its
+// text, one edited is written in its own form, and a field none of them sets
+// comes as a function of its own beside them. A group added later is written
+// once, after the read ones; a skew read as skewX() or skewY() is written as
+// those, each in its own place, since the two in a row are not skew() of both
+// angles. Functions
 // without a field (matrix(), rotate3d(), calc() arguments, a second
 // occurrence) are kept verbatim at their place. Numbers keep their decimals,
 // one at least. Used by the panel's transform editor and the transform
@@ -100,6 +104,15 @@ public:
 
 private:
     void resetOrder();
+    // Whether a field differs from what read() gave it (both completed).
+    bool isFieldChanged(Field field, const std::array<QString, FieldCount> &readFields) const;
+    // A function of the table written from the fields in its own form; empty
+    // when its one field was emptied, none when it cannot be written so.
+    std::optional<QString> functionText(int pattern) const;
+    // Writes a group of which functions were read function by function into
+    // texts; false when the group must be written whole.
+    bool writeKept(const QList<int> &group, const std::array<QString, FieldCount> &readFields,
+                   QMap<QString, QString> &texts) const;
 
     Options m_options;
     std::array<QString, FieldCount> m_fields;
@@ -107,4 +120,10 @@ private:
     QList<Entry> m_orderedList;
     // The skew was read as skewX() or skewY(), not as skew().
     bool m_skewApart = false;
+    // What read() found (#99): each function's text by table row (empty:
+    // not read), and the fields and units as it left them. A function whose
+    // fields stay is written as read.
+    std::array<QString, 18> m_readTexts;
+    std::array<QString, FieldCount> m_readFields;
+    QMap<QString, QString> m_readUnits;
 };

@@ -152,6 +152,45 @@ TEST_P(SplicedEdits, EachEditChangesOnlyItsTextAndTheModelPointsIntoTheNewText)
     EXPECT_TRUE(text.contains(QStringLiteral("  margin: 0 auto;") + lineEnd));
 }
 
+// The model reads a value over lines as one line: an edit of one layer of
+// it keeps the line breaks and tabs of the others in the file (#99).
+TEST(SplicedValueEdits, AnEditOfAValueOverLinesKeepsTheLineBreaksOutsideTheEdit)
+{
+    for (const QString lineEnd : {QStringLiteral("\n"), QStringLiteral("\r\n")}) {
+        const QString text = withLineEnds(QStringLiteral(".s {\n"
+                                                         "  box-shadow: 0  1px 3px rgba(0, 0, 0, 0.12) ,\n"
+                                                         "\t\t0 1px   2px RGBA(0,0,0,.24);\n"
+                                                         "  transition: opacity .2s,\n    transform .3s;\n"
+                                                         "}\n"),
+                                          lineEnd);
+        const StyleSheetWriterSettings each = settings(false, {}, {});
+        SheetModel model;
+        model.read(text, each);
+        auto source = StyleSheetSource::read(text, model.list);
+        const auto edit = [&](const QString &name, const std::function<QString(QString)> &change) {
+            const CSSPropertyPtr property = model.property(QStringLiteral(".s"), name);
+            property->setValue(change(property->value()));
+            model.withSelector(QStringLiteral(".s"))->setModified(true);
+            const StyleSheetWriter::Result result = StyleSheetWriter(each).write(model.list, source.get());
+            EXPECT_TRUE(result.ok) << result.error.toStdString();
+            source = result.source;
+            model.withSelector(QStringLiteral(".s"))->setModified(false);
+            return result.text;
+        };
+        QString expected = text;
+        expected.replace(QStringLiteral("1px 3px rgba"), QStringLiteral("1px 5px rgba"));
+        QString written = edit(QStringLiteral("box-shadow"), [](QString value) { return value.replace(QStringLiteral("3px"), QStringLiteral("5px")); });
+        EXPECT_EQ(written, expected);
+        // The last member edited, and one taken out.
+        expected.replace(QStringLiteral("RGBA(0,0,0,.24)"), QStringLiteral("red"));
+        written = edit(QStringLiteral("box-shadow"), [](QString value) { return value.replace(QStringLiteral("RGBA(0,0,0,.24)"), QStringLiteral("red")); });
+        EXPECT_EQ(written, expected);
+        written = edit(QStringLiteral("transition"), [](QString value) { return value.replace(QStringLiteral("opacity .2s, "), QString()); });
+        expected.replace(QStringLiteral("opacity .2s,") + lineEnd + QStringLiteral("    "), QString());
+        EXPECT_EQ(written, expected);
+    }
+}
+
 TEST_P(SplicedEdits, AValueThatWouldCloseItsBlockIsNotWrittenAndLaterEditsAre)
 {
     const StyleDeclarationPtr last = model.withSelector(QStringLiteral(".last"));

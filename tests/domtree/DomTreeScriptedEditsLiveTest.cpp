@@ -4,7 +4,11 @@
 
 #include "platform/foundation/NotificationCenter.h"
 
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QLineEdit>
+
+#include <algorithm>
 
 #include <gtest/gtest.h>
 
@@ -123,6 +127,55 @@ TEST(DomTreeScriptedEditsLive, StyleAndClassEditsWriteTheUsersPartAloneAndUndoAf
     EXPECT_EQ(page.undo.redoActionName(), QStringLiteral("Edit Attributes"));
     page.redoStep();
     EXPECT_EQ(page.text(), classed);
+    EXPECT_TRUE(page.alerts.isEmpty()) << page.alerts.join(u' ').toStdString();
+}
+
+// A style typed into the Attributes pane, pieces that are no declarations
+// and odd blanks included, is the file's as typed, and the page reads the
+// same text as the browser reads it; typed again over it, the new text
+// replaces it whole (#99).
+TEST(DomTreeScriptedEditsLive, AStyleTypedInTheAttributesPaneIsWrittenAsTypedAndReadAsTheBrowserReadsIt)
+{
+    SlidesPage page;
+    ASSERT_TRUE(page.loaded);
+    DOMElement *paragraph = page.byId("p");
+    page.select(paragraph);
+    const auto pageReads = [&page](const QString &style) {
+        return page.inPage(QStringLiteral("(() => { const e = document.createElement('p'); e.setAttribute('style', %1); return e.style.cssText; })()")
+                               .arg(QString::fromUtf8(QJsonDocument(QJsonArray{style}).toJson(QJsonDocument::Compact)).mid(1).chopped(1)));
+    };
+    const auto expectTyped = [&](const QString &typed) {
+        EXPECT_EQ(page.text(), page.withReplaced("<p id='p'>", "<p id='p' style='" + typed.toUtf8() + "'>"));
+        EXPECT_EQ(paragraph->getAttribute(QStringLiteral("style")), typed);
+        EXPECT_EQ(page.inPage(QStringLiteral("document.getElementById('p').getAttribute('style')")), typed);
+        EXPECT_EQ(page.inPage(QStringLiteral("document.getElementById('p').style.cssText")), pageReads(typed));
+    };
+
+    const QString first = QStringLiteral("a b  c4;--u4a : v4");
+    page.inspector->attrName()->setText(QStringLiteral("style"));
+    page.inspector->attrValue()->setText(first);
+    QTest::keyClick(page.inspector->attrValue(), Qt::Key_Return);
+    page.settle();
+    expectTyped(first);
+
+    // Typed over the row's value, as a user does: all selected, then typed.
+    const QString second = QStringLiteral("  a b  c25; --u25a: v25;--u25b:v25;");
+    OutlineView *list = page.inspector->domInfo();
+    const int row = int(page.inspector->attributeNames().indexOf(QStringLiteral("style")));
+    ASSERT_GE(row, 0);
+    list->selectRowIndexes({row}, false);
+    ASSERT_TRUE(list->editColumn(1, row, true));
+    auto *cell = list->findChild<QLineEdit *>();
+    ASSERT_TRUE(cell);
+    cell->selectAll();
+    QTest::keyClicks(cell, second);
+    QTest::keyClick(cell, Qt::Key_Return);
+    page.settle();
+    expectTyped(second);
+
+    while (page.undo.canUndo())
+        page.undoStep();
+    EXPECT_EQ(page.text(), s_original);
     EXPECT_TRUE(page.alerts.isEmpty()) << page.alerts.join(u' ').toStdString();
 }
 
@@ -327,6 +380,54 @@ TEST(DomTreeScriptedEditsLive, WhatAPageScriptMadeInsideAnElementRefusesEditsAft
     EXPECT_TRUE(page.text().contains(QStringLiteral("<div>\n        <div id='col'>"))) << page.text().toStdString();
     EXPECT_EQ(page.inPage(QStringLiteral("document.querySelectorAll('#marker, #tabs a').length")), QStringLiteral("1"));
     EXPECT_FALSE(page.byId("marker"));
+}
+
+// Whichever key or button asks the Attributes pane for an edit of an element
+// a page script made, the answer says why it is not made (#99).
+TEST(DomTreeScriptedEditsLive, EveryKeyAndButtonOfTheAttributesPaneSaysWhyAScriptsElementIsNotEdited)
+{
+    ScriptedPage page;
+    ASSERT_TRUE(page.loaded);
+    DOMElement *marker = page.byId("marker");
+    ASSERT_TRUE(marker);
+    const QString original = page.text();
+    page.select(marker);
+    const QStringList refused{QStringLiteral("The edit is not made")};
+
+    for (QLineEdit *field : {page.inspector->attrValue(), page.inspector->attrName()}) {
+        page.alerts.clear();
+        page.inspector->attrName()->setText(QStringLiteral("title"));
+        page.inspector->attrValue()->setText(QStringLiteral("t"));
+        QTest::keyClick(field, Qt::Key_Return);
+        page.settle();
+        EXPECT_EQ(page.alerts, refused) << field->objectName().toStdString();
+    }
+
+    // The value of its id typed over in its row, ended with Return.
+    page.alerts.clear();
+    OutlineView *list = page.inspector->domInfo();
+    const int row = int(page.inspector->attributeNames().indexOf(QStringLiteral("id")));
+    ASSERT_GE(row, 0);
+    list->selectRowIndexes({row}, false);
+    ASSERT_TRUE(list->editColumn(1, row, true));
+    auto *cell = list->findChild<QLineEdit *>();
+    ASSERT_TRUE(cell);
+    QTest::keyClicks(cell, QStringLiteral("x"));
+    QTest::keyClick(cell, Qt::Key_Return);
+    page.settle();
+    EXPECT_FALSE(page.alerts.isEmpty());
+    EXPECT_TRUE(std::all_of(page.alerts.begin(), page.alerts.end(), [&](const QString &a) { return a == refused.first(); }))
+        << page.alerts.join(u' ').toStdString();
+
+    page.alerts.clear();
+    list->selectRowIndexes({row}, false);
+    page.inspector->removeAttr();
+    page.settle();
+    EXPECT_EQ(page.alerts, refused);
+
+    EXPECT_EQ(marker->getAttribute(QStringLiteral("id")), QStringLiteral("marker"));
+    EXPECT_FALSE(marker->hasAttribute(QStringLiteral("title")));
+    EXPECT_EQ(page.text(), original);
 }
 
 // Text typed after a move of an element that holds what a page script made

@@ -3,6 +3,8 @@
 #include <QJsonArray>
 #include <QJsonObject>
 
+#include <algorithm>
+
 namespace VisualEditorsTest {
 
 using namespace Shown;
@@ -100,6 +102,51 @@ TEST_F(VisualEditors, AColourNameAndADecimalTypedIntoThePopoversReachTheMinified
     // The keys go to the tree.
     ASSERT_TRUE(session.clickRow(QStringLiteral("domTreeOutlineView"), QStringLiteral("<div class=\"badge\">...</div>")));
     saveAndExpect("css/editors.min.css", expected);
+}
+
+// One layer of a two-layer shadow written with odd blanks edited in the
+// shadow popover: the file changes in that layer only, separators, case and
+// the other layer kept; Undo gives the bytes back (#99).
+TEST_F(VisualEditors, OneLayerOfAShadowEditedInThePopoverChangesTheFileInThatLayerOnly)
+{
+    ASSERT_NO_FATAL_FAILURE(openSite("shadows.html", "Shadows"));
+    ASSERT_NO_FATAL_FAILURE(selectInTree("<body>...</body>", "Right Down", "card"));
+    ASSERT_TRUE(session.waitFor([](const QJsonObject &state) { return showsRule(state, ".card", "shadows.css:1"); }));
+    QString shadowRow;
+    ASSERT_TRUE(session.waitFor([&](const QJsonObject &) {
+        for (const QString &row : ruleRows()) {
+            if (row.startsWith(QLatin1String("box-shadow:")))
+                shadowRow = row;
+        }
+        return !shadowRow.isEmpty();
+    })) << ruleRows().join(u'|').toStdString();
+    ASSERT_NO_FATAL_FAILURE(openEditor(shadowRow.toUtf8().constData(), "blur"));
+
+    // The first layer chosen, its blur typed over.
+    QStringList layers;
+    ASSERT_TRUE(session.waitFor([&](const QJsonObject &) { return (layers = session.rows(QStringLiteral("layers"))).size() == 2; }))
+        << layers.join(u'|').toStdString();
+    ASSERT_TRUE(session.clickRow(QStringLiteral("layers"), layers.first()));
+    ASSERT_TRUE(session.fill(QStringLiteral("blur"), QStringLiteral("5")));
+    session.key(QStringLiteral("Return Escape"));
+    ASSERT_TRUE(session.waitFor([&](const QJsonObject &) { return !session.widget(QStringLiteral("blur")).isValid(); }));
+    ASSERT_TRUE(session.waitFor([&](const QJsonObject &) {
+        const QStringList rows = ruleRows();
+        return std::any_of(rows.begin(), rows.end(), [](const QString &row) {
+            return row.startsWith(QLatin1String("box-shadow:")) && row.contains(QLatin1String("5px"));
+        });
+    })) << ruleRows().join(u'|').toStdString();
+
+    const QByteArray original = session.original(QStringLiteral("css/shadows.css"));
+    // The keys go to the tree.
+    ASSERT_TRUE(session.clickRow(QStringLiteral("domTreeOutlineView"), QStringLiteral("<div class=\"card\">...</div>")));
+    saveAndExpect("css/shadows.css", with(original, "0  1px 3px rgba(0, 0, 0, 0.12) ,", "0  1px 5px rgba(0, 0, 0, 0.12) ,"));
+
+    ASSERT_NO_FATAL_FAILURE(undoStep());
+    session.key(QStringLiteral("ctrl+s"));
+    EXPECT_TRUE(session.waitFor([](const QJsonObject &state) { return state[QStringLiteral("unsaved")].toArray().isEmpty(); }));
+    EXPECT_EQ(session.onDisk(QStringLiteral("css/shadows.css")), original);
+    EXPECT_EQ(changed(), "");
 }
 
 } // namespace VisualEditorsTest

@@ -136,8 +136,13 @@ TEST(ListEditsSequence, EveryWriteChangesOnlyTheMemberEdited)
                     break;
                 default:
                     property = QStringLiteral("transform");
-                    given = writer.functions({QStringLiteral("Rotate( 10DEG )"), QStringLiteral("scale(1.50)"),
-                                              QStringLiteral("translate3d(2PX, 0, 0)")});
+                    // Functions of one field each, and of several, side by side.
+                    given = writer.functions({writer.oneOf({QStringLiteral("Rotate( 10DEG )"), QStringLiteral("rotateY(5deg)")}),
+                                              writer.oneOf({QStringLiteral("scale(1.50)"), QStringLiteral("ScaleX(2)")}),
+                                              writer.oneOf({QStringLiteral("translate3d(2PX, 0, 0)"),
+                                                            QStringLiteral("translateX(2PX)") + writer.blank() + QStringLiteral("translateY( -1em )"),
+                                                            QStringLiteral("translate(.5rem)")}),
+                                              writer.oneOf({QStringLiteral("skewX(5DEG)"), QStringLiteral("skew(1deg,2deg)")})});
                     editor = opened<TransformStyleEditor>(property, given);
                     break;
                 }
