@@ -161,6 +161,8 @@ void CodeView::setString(const std::optional<QString> &text)
 {
     if (!text)
         return;
+    // The text is no longer known to be the File's.
+    m_storedIn = nullptr;
     const QScopedValueRollback<bool> guard(m_settingText, true);
     const QString &old = m_text.string();
     // A text still being laid in is replaced whole.
@@ -240,6 +242,7 @@ void CodeView::takeArrivedText(const std::optional<QString> &text, Arrival arriv
     if (!std::exchange(m_awaitingText, false))
         return;
     const QString typed = m_text.string();
+    m_storedIn = nullptr;
     // A file without text (unreadable, not there, in no known encoding)
     // shows none and takes no keys: nothing here could be saved over it (#85).
     setReadOnly(!text);
@@ -299,8 +302,9 @@ void CodeView::documentEdited(int position, int removed, int added)
     cursor.setPosition(std::min(position, length));
     cursor.setPosition(std::min(position + added, length), QTextCursor::KeepAnchor);
     const qsizetype before = m_text.string().size();
-    if (m_text.applyDocumentEdit(position, removed, cursor.selectedText())) {
+    if (m_text.applyDocumentEdit(position, removed, cursor.selectedText(), &m_change)) {
         m_edited = true;
+        ++m_changeCount;
         // The part not laid in yet comes after every place the user can reach.
         if (m_pendingFrom >= 0)
             m_pendingFrom += int(m_text.string().size() - before);
@@ -468,10 +472,29 @@ void CodeView::recutLongLines()
 
 void CodeView::didChangeText()
 {
+    const int changes = std::exchange(m_changeCount, 0);
+    const CodeViewText::Change change = std::exchange(m_change, {});
     // Until the file's text arrives, what is typed stays in the view.
-    if (!m_file || m_awaitingText)
+    if (!m_file || m_awaitingText) {
+        m_storedIn = nullptr;
         return;
-    CodeEditing::storeEdit(m_file, this, m_typingRun, m_typingKey, [this] { return m_file->setContent(m_text.string()); });
+    }
+    // One change to the text the File holds as the view had it goes to it
+    // as that range: each side edits its own text in place, and nothing
+    // copies or compares the whole text on a key (#98).
+    const bool asRange = changes == 1 && m_storedIn == m_file.data() && m_storedGeneration == m_file->contentGeneration();
+    CodeEditing::storeEdit(m_file, this, m_typingRun, m_typingKey, [&] {
+        m_storedIn = nullptr;
+        const quint64 before = m_file->contentGeneration();
+        const bool stored = asRange ? m_file->editContent(change.start, change.removed, change.inserted)
+                                    : m_file->setContent(m_text.string());
+        // The File holds the view's text if the store alone changed it.
+        if (stored && m_file->contentGeneration() == before + 1) {
+            m_storedIn = m_file.data();
+            m_storedGeneration = before + 1;
+        }
+        return stored;
+    });
 }
 
 QString CodeView::textNotice() const

@@ -307,8 +307,16 @@ private:
     // The range of the document whose long lines are to be cut (-1: none).
     int m_longFrom = -1;
     int m_longTo = -1;
-    // The user edited since the edit road last ran.
+    // The user edited since the edit road last ran: how many times, and
+    // the last change of string() it made.
     bool m_edited = false;
+    int m_changeCount = 0;
+    CodeViewText::Change m_change;
+    // The File and its content generation whose text is string(), as the
+    // edit road last left them (null: not known). A single change to that
+    // text goes to the File as a range (#98).
+    const File *m_storedIn = nullptr;
+    quint64 m_storedGeneration = 0;
     // The keys typed as one undo step, and what the key being handled types.
     TypingRun m_typingRun;
     TypingRun::Kind m_typingKey = TypingRun::Kind::None;

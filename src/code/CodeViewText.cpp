@@ -230,7 +230,7 @@ void CodeViewText::replaceRange(int from, int to, const QString &middle)
                         newBreaks.cend());
 }
 
-bool CodeViewText::applyDocumentEdit(int position, int removed, const QString &inserted)
+bool CodeViewText::applyDocumentEdit(int position, int removed, const QString &inserted, Change *change)
 {
     // The document's old text of the range, from the file's characters and
     // the soft breaks in it. A range reaching past the text (the document's
@@ -284,8 +284,11 @@ bool CodeViewText::applyDocumentEdit(int position, int removed, const QString &i
     }
     // Soft breaks removed alone change the document, not the file.
     const bool changed = stringTo > stringFrom || !middle.isEmpty();
-    if (changed)
+    if (changed) {
         m_string.replace(stringFrom, stringTo - stringFrom, middle);
+        if (change)
+            *change = {stringFrom, stringTo - stringFrom, middle};
+    }
 
     // The breaks of the replaced range go, those after it move, the new ones
     // come in between.

@@ -48,8 +48,14 @@ public:
     // The document's text at [position, position + removed) became
     // `inserted` (its raw text: U+2029 for a line break). Only what really
     // differs is replaced; soft breaks removed are gone from the document
-    // and the file alike. Answers whether string() changed.
-    bool applyDocumentEdit(int position, int removed, const QString &inserted);
+    // and the file alike. Answers whether string() changed; `change`, when
+    // given, is told how: string()'s [start, start + removed) became `inserted`.
+    struct Change {
+        qsizetype start = 0;
+        qsizetype removed = 0;
+        QString inserted;
+    };
+    bool applyDocumentEdit(int position, int removed, const QString &inserted, Change *change = nullptr);
 
     // The document's [from, to) became `middle` (the file's characters):
     // the breaks in the range go, a "\r\n" of the middle is one.

@@ -357,6 +357,9 @@ public:
     // Which text the file holds: a new number for every new text, the old
     // one again for a text that undo or redo puts back.
     quint64 contentVersion() const { return m_contentVersion; }
+    // Counts the changes of the text: any change, undo and redo included,
+    // makes it larger (a text set unchanged may too).
+    quint64 contentGeneration() const { return m_contentGeneration; }
     int lastContentChangeReason() const { return m_lastContentChangeReason; }
     void setLastContentChangeReason(int reason) { m_lastContentChangeReason = reason; }
     // Notes that the previewed page was given the file's text as it is now.

@@ -191,6 +191,39 @@ TEST_F(CodeViewTest, AnEditChangesTheFileOnlyWhereItWasMade)
     EXPECT_EQ(view.string(), file->content());
 }
 
+// Each side edits its own text in place: a key on a long text copies
+// neither, and a File changed behind the view's back still takes the view's
+// whole text, as before (#98).
+TEST_F(CodeViewTest, KeysEditTheTextOfViewAndFileInPlace)
+{
+    stampCodeViewEdits();
+    const auto fileData = [this] { return file->content().value_or(QString()).constData(); };
+    QTest::keyClicks(&view, QStringLiteral("ab"));
+    const QChar *viewText = view.string().constData();
+    const QChar *fileText = fileData();
+    EXPECT_NE(viewText, fileText);
+    QTest::keyClicks(&view, QStringLiteral("cd"));
+    EXPECT_EQ(view.string().constData(), viewText);
+    EXPECT_EQ(fileData(), fileText);
+    QTest::keyClick(&view, Qt::Key_Backspace);
+    EXPECT_EQ(file->content(), QStringLiteral("a { top: 0; }abc"));
+    EXPECT_EQ(view.string().constData(), viewText);
+    endTurn();
+    EXPECT_TRUE(file->isModified());
+    undo.undo();
+    EXPECT_EQ(file->content(), QStringLiteral("a { top: 0; }"));
+    EXPECT_EQ(view.toPlainText(), QStringLiteral("a { top: 0; }"));
+    QTest::keyClicks(&view, QStringLiteral("x"));
+    EXPECT_EQ(file->content(), QStringLiteral("a { top: 0; }x"));
+
+    // Changed elsewhere with the view's stamp, the File tells the view
+    // nothing: the view's next key makes its whole text the File's.
+    file->setContent(QStringLiteral("b {}"));
+    QTest::keyClicks(&view, QStringLiteral("y"));
+    EXPECT_EQ(file->content(), QStringLiteral("a { top: 0; }xy"));
+    EXPECT_EQ(view.string(), file->content());
+}
+
 TEST_F(CodeViewTest, AReloadMovesTheCaretByTheChangeInLength)
 {
     file->setContent(QStringLiteral("0123456789"));
