@@ -421,11 +421,13 @@ void LoadedResourceDelegate::setBreadCrambWithFile(File *file)
 {
     if (!m_breadcramb || !file)
         return;
-    QList<std::shared_ptr<PathComponentCell>> components = file->pathComponentArray();
-    if (components.isEmpty() && m_breadcrumbBaseFile && m_breadcrumbBaseFile->rootFile()) {
+    // The project's own file where there is one: it is the one the code pane shows.
+    File *named = file;
+    if (m_breadcrumbBaseFile && m_breadcrumbBaseFile->rootFile()) {
         if (File *project = m_breadcrumbBaseFile->rootFile()->pathForFile(file->path()))
-            components = project->pathComponentArray();
+            named = project;
     }
+    const QList<std::shared_ptr<PathComponentCell>> components = named->pathComponentArray();
     std::vector<std::shared_ptr<PathCell>> cells;
     for (auto it = components.crbegin(); it != components.crend(); ++it)
         cells.push_back(*it);

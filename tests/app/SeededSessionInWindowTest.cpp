@@ -310,7 +310,8 @@ protected:
 
 TEST_F(SeededSession, EveryStepActsOnTheFileItNamesAndUndoDoesWhatThePreviewSaid)
 {
-    QList<unsigned> seeds{1, 2, 3};
+    // 130011: the code header named the preview's own file of the page, not the one the pane shows.
+    QList<unsigned> seeds{1, 2, 3, 130011};
     if (const QString chosen = qEnvironmentVariable("QUILLMARK_SEEDS"); !chosen.isEmpty()) {
         seeds.clear();
         for (const QString &seed : chosen.split(u' ', Qt::SkipEmptyParts))
