@@ -44,7 +44,11 @@ public:
     ~CodeView() override;
 
     File *file() const { return m_file; }
-    void setFile(File *file) { m_file = file; }
+    void setFile(File *file)
+    {
+        m_file = file;
+        m_storedIn = nullptr;
+    }
     // What the user should know about the file's text as read (File::textNotice()).
     QString textNotice() const;
     // The file viewer that made the view; not owned.
