@@ -247,7 +247,8 @@ TEST(PreviewLoading, APageThatKillsItsRendererIsReloadedThreeTimesThenDropped)
     QObject::connect(page, &WebPage::crashLimitReached, &harness.preview, [&] { ++givenUp; });
     // Laying out 50,000 nested elements overflows the renderer's stack. It
     // comes later than a quick death's time, but before the page has loaded
-    // (its picture never comes), as on a loaded machine.
+    // (its picture never comes), as on a loaded machine. Under a sanitizer on
+    // a busy machine each of the four loads may take half a minute to crash.
     site.write(QStringLiteral("deep.html"),
                "<!DOCTYPE html><body><img src=never.png><script>setTimeout(() => { let e = document.body;"
                "for (let i = 0; i < 50000; ++i) e = e.appendChild(document.createElement('div')); }, "
@@ -255,7 +256,7 @@ TEST(PreviewLoading, APageThatKillsItsRendererIsReloadedThreeTimesThenDropped)
     site.server.setDelay(QStringLiteral("never.png"), -1);
     StandardErrorCapture log;
     harness.preview.urlEnter(site.server.url(QStringLiteral("deep.html")).toString());
-    ASSERT_TRUE(TestUtil::waitUntil([&] { return givenUp > 0 || loads > 1 + WebPage::kCrashReloads; }, 120000))
+    ASSERT_TRUE(TestUtil::waitUntil([&] { return givenUp > 0 || loads > 1 + WebPage::kCrashReloads; }, 240000))
         << qPrintable(log.text());
     // The load and three reloads, each crashed as it loaded; no fourth reload follows.
     TestUtil::spin(3000);
